@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace mailbox {
+
+/// The labels that the scan and the removal write to.
+enum class Label { ilosc, procent, z };
+
+/// The controls that the scan and the removal repaint while they run.
+enum class Control { ProgressBar1, procent, z };
+
+/// What the scan and the removal need of the window: the message list, the progress bar
+/// and its labels. The window, the driver's headless stand-in and the tests implement it.
+/// Nothing here may throw except what the implementation's own platform throws.
+class Controls {
+public:
+    virtual ~Controls() = default;
+
+    virtual void clearItems() = 0;
+    virtual void addItem(std::string_view text) = 0; ///< appended unchecked and unselected
+    virtual std::int64_t itemCount() const = 0;
+    virtual bool isChecked(std::int64_t index) const = 0; ///< 0 <= index < itemCount()
+
+    virtual void setPosition(int position) = 0; ///< 0 to 100
+    virtual int position() const = 0;
+    virtual void setCaption(Label label, std::string_view text) = 0;
+
+    /// Paints the control at once; no event loop runs while a command runs.
+    virtual void repaint(Control control) = 0;
+};
+
+} // namespace mailbox

@@ -1,0 +1,90 @@
+#include "Errors.h"
+
+#include "Wiadomosc.h"
+#include <system_error>
+
+namespace mailbox {
+
+namespace {
+
+std::string fileError(std::string_view what, const std::filesystem::path& path, std::string_view reason)
+{
+    std::string text(what);
+    text += " \"";
+    text += fullPathText(path);
+    text += "\". ";
+    text += reason;
+    return text;
+}
+
+bool isTrimmedFromReason(unsigned char c)
+{
+    return c <= ' ' || c == '.' || c == 0x7f;
+}
+
+} // namespace
+
+Error cannotOpen(const std::filesystem::path& path, std::string_view reason)
+{
+    return Error(fileError("Cannot open file", path, reason));
+}
+
+Error cannotCreate(const std::filesystem::path& path, std::string_view reason)
+{
+    return Error(fileError("Cannot create file", path, reason));
+}
+
+Error streamReadError()
+{
+    return Error("Stream read error");
+}
+
+Error streamWriteError()
+{
+    return Error("Stream write error");
+}
+
+Error listIndexOutOfBounds(std::int64_t index)
+{
+    return Error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+Error tooManyMessages()
+{
+    return Error("The mailbox holds more than " + std::to_string(kMaxMessages) +
+                 " messages; only the first " + std::to_string(kMaxMessages) + " are listed");
+}
+
+std::string systemReason(int errorCode)
+{
+    std::string reason = std::system_category().message(errorCode);
+    while (!reason.empty() && isTrimmedFromReason(static_cast<unsigned char>(reason.back())))
+        reason.pop_back();
+    return reason;
+}
+
+std::string fullPathText(const std::filesystem::path& path)
+{
+    if (path.empty())
+        return {};
+    std::error_code ignored;
+    std::filesystem::path full = std::filesystem::absolute(path, ignored);
+    if (full.empty())
+        full = path;
+#ifdef _WIN32
+    const std::u8string bytes = full.lexically_normal().u8string();
+    return std::string(bytes.begin(), bytes.end());
+#else
+    return full.lexically_normal().native();
+#endif
+}
+
+std::string errorBoxText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
+} // namespace mailbox

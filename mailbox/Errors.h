@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace mailbox {
+
+/// A failure that ends a command; what() is the text the error box shows before its full-stop rule.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// "Cannot open file "<full path>". <reason>"
+Error cannotOpen(const std::filesystem::path& path, std::string_view reason);
+/// "Cannot create file "<full path>". <reason>"
+Error cannotCreate(const std::filesystem::path& path, std::string_view reason);
+Error streamReadError();
+Error streamWriteError();
+Error listIndexOutOfBounds(std::int64_t index);
+Error tooManyMessages();
+
+/// The operating system's text for an error code, without trailing spaces,
+/// control characters or full stops.
+std::string systemReason(int errorCode);
+
+/// The path as the error texts show it: absolute and normalised, in the platform's bytes.
+std::string fullPathText(const std::filesystem::path& path);
+
+/// The error box's text for a message: a "." is added when the message is not empty
+/// and its last byte is greater than ".".
+std::string errorBoxText(std::string_view message);
+
+} // namespace mailbox

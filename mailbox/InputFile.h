@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace mailbox {
+
+/// What tells one state of a file from another: a rewrite refuses to replace a mailbox
+/// whose identity changed after it was read.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+/// A regular file opened for reading only.
+class InputFile {
+public:
+    explicit InputFile(const std::filesystem::path& path); ///< throws cannotOpen
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    /// Reads up to capacity bytes; 0 at the end of the file. Throws streamReadError.
+    std::size_t read(char* into, std::size_t capacity);
+    void rewind();
+    const FileIdentity& identity() const { return identity_; }
+
+private:
+    int fd_ = -1;
+    FileIdentity identity_;
+};
+
+/// The identity of the file a path names now, following links; false when it cannot be read.
+bool currentIdentity(const std::filesystem::path& path, FileIdentity& identity);
+
+} // namespace mailbox

@@ -1,0 +1,78 @@
+#include "InputFile.h"
+
+#include "Errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mailbox {
+
+namespace {
+
+FileIdentity identityOf(const struct stat& st)
+{
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::uint64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+InputFile::InputFile(const std::filesystem::path& path)
+{
+    // Non-blocking, so that a FIFO named by mistake cannot hang the window at open.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0)
+        throw cannotOpen(path, systemReason(errno));
+    struct stat st {};
+    int problem = 0;
+    if (::fstat(fd_, &st) != 0)
+        problem = errno;
+    else if (S_ISDIR(st.st_mode))
+        problem = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        problem = EINVAL;
+    else if (::fcntl(fd_, F_SETFL, 0) != 0)
+        problem = errno;
+    if (problem != 0) {
+        ::close(fd_);
+        throw cannotOpen(path, systemReason(problem));
+    }
+    identity_ = identityOf(st);
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+InputFile::~InputFile()
+{
+    ::close(fd_);
+}
+
+std::size_t InputFile::read(char* into, std::size_t capacity)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, capacity);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw streamReadError();
+    }
+}
+
+void InputFile::rewind()
+{
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
+        throw streamReadError();
+}
+
+bool currentIdentity(const std::filesystem::path& path, FileIdentity& identity)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    identity = identityOf(st);
+    return true;
+}
+
+} // namespace mailbox

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace mailbox {
+
+// The mailbox's line-break rule: CR directly followed by LF is one break, any other CR or LF
+// is a break of its own, and the text after the last break is a last line when not empty.
+
+/// The first CR or LF in [begin, end), or end.
+const char* findBreak(const char* begin, const char* end);
+
+/// Counts lines under the rule over a file read in consecutive blocks.
+class LineCounter {
+public:
+    void add(std::string_view block);
+    std::int64_t lines() const; ///< the count for everything added so far, taken as the whole file
+
+private:
+    std::int64_t breaks_ = 0;
+    char last_ = '\n'; ///< last byte added; '\n' before any, so that an empty file has no line
+};
+
+} // namespace mailbox

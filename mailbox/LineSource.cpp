@@ -1,0 +1,70 @@
+#include "LineSource.h"
+
+#include "LineBreaks.h"
+
+#include <cstring>
+
+namespace mailbox {
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+} // namespace
+
+LineSource::LineSource(const std::filesystem::path& path)
+    : file_(path), buffer_(kBlockSize)
+{
+    LineCounter counter;
+    while (const std::size_t got = file_.read(buffer_.data(), buffer_.size()))
+        counter.add(std::string_view(buffer_.data(), got));
+    count_ = counter.lines();
+    file_.rewind();
+}
+
+bool LineSource::next(std::string_view& line)
+{
+    for (;;) {
+        const char* const base = buffer_.data();
+        const char* const from = base + begin_ + searched_;
+        const char* const stop = base + end_;
+        const char* const brk = findBreak(from, stop);
+        // A CR as the last byte read may be the first half of CR LF: read on before deciding.
+        const bool undecided = brk != stop && *brk == '\r' && brk + 1 == stop && !atEnd_;
+        if (brk != stop && !undecided) {
+            line = std::string_view(base + begin_, static_cast<std::size_t>(brk - (base + begin_)));
+            const bool crlf = *brk == '\r' && brk + 1 != stop && brk[1] == '\n';
+            begin_ = static_cast<std::size_t>(brk - base) + (crlf ? 2 : 1);
+            searched_ = 0;
+            return true;
+        }
+        searched_ = static_cast<std::size_t>(brk - (base + begin_));
+        if (atEnd_) {
+            if (begin_ == end_)
+                return false;
+            line = std::string_view(base + begin_, end_ - begin_);
+            begin_ = end_;
+            searched_ = 0;
+            return true;
+        }
+        refill();
+    }
+}
+
+void LineSource::refill()
+{
+    const std::size_t unread = end_ - begin_;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, unread);
+        begin_ = 0;
+        end_ = unread;
+    }
+    // A line longer than the buffer grows it.
+    if (end_ + kBlockSize / 2 > buffer_.size())
+        buffer_.resize(buffer_.size() * 2);
+    const std::size_t got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
+    end_ += got;
+    atEnd_ = got == 0;
+}
+
+} // namespace mailbox

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "InputFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace mailbox {
+
+/// The mailbox as a list of lines, streamed: the file is read once to count its lines and
+/// then once more line by line, in blocks, so that memory stays bounded by the longest line.
+class LineSource {
+public:
+    explicit LineSource(const std::filesystem::path& path); ///< opens and counts; throws cannotOpen
+
+    std::int64_t count() const { return count_; }
+    const FileIdentity& identity() const { return file_.identity(); }
+
+    /// The next line without its break, valid until the next call; false after the last line.
+    bool next(std::string_view& line);
+
+private:
+    void refill(); ///< keeps the unread bytes and reads more after them, or marks the end
+
+    InputFile file_;
+    std::int64_t count_ = 0;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;     ///< first unread byte
+    std::size_t end_ = 0;       ///< one past the last byte read
+    std::size_t searched_ = 0;  ///< bytes from begin_ known to hold no break
+    bool atEnd_ = false;
+};
+
+} // namespace mailbox

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Controls.h"
+#include "Wiadomosc.h"
+
+#include <filesystem>
+
+namespace mailbox {
+
+/// The Execute! command: rewrites the mailbox without the body lines of the attachment parts
+/// (parts whose header holds "name=") of every message whose item is checked, following the
+/// messages and boundaries the last scan recorded in the table. Every line is written back with
+/// CR LF. Nothing is replaced when any step fails. Throws cannotOpen, listIndexOutOfBounds,
+/// cannotCreate and streamWriteError.
+void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table);
+
+} // namespace mailbox

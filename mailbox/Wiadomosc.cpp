@@ -1,0 +1,7 @@
+#include "Wiadomosc.h"
+
+namespace mailbox {
+
+Table wiadomosci;
+
+} // namespace mailbox

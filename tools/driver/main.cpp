@@ -1,0 +1,100 @@
+// quillmere-driver: runs the real List and Execute! commands on a headless stand-in for the
+// window. Each argument is a step, run in order:
+//   path=TEXT     set the path edit's text
+//   list          the List command
+//   execute       the Execute! command
+//   check=LIST    check marks: all, none, or item indices separated by commas
+//   items         print every item's text and LF
+//   status        print the labels, the bar's position and the number of bar repaints
+// A failing command prints the error box's text on stderr and the steps go on.
+// Exit status: 1 when a command failed, 2 for an unknown step, 0 otherwise.
+
+#include "HeadlessControls.h"
+#include "mailbox/Errors.h"
+#include "mailbox/Removal.h"
+#include "mailbox/Scan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+bool setChecks(HeadlessControls& controls, std::string_view list)
+{
+    const bool all = list == "all";
+    for (auto& item : controls.items)
+        item.checked = all;
+    if (all || list == "none")
+        return true;
+    while (!list.empty()) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        const std::string_view number = list.substr(0, comma);
+        std::size_t index = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
+        if (error != std::errc() || end != number.data() + number.size())
+            return false;
+        if (index < controls.items.size())
+            controls.items[index].checked = true;
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
+    return true;
+}
+
+void printStatus(const HeadlessControls& controls)
+{
+    const auto barRepaints = std::count_if(controls.repaints.begin(), controls.repaints.end(), [](const auto& r) {
+        return r.control == mailbox::Control::ProgressBar1;
+    });
+    std::cout << "ilosc=" << controls.ilosc << " procent=" << controls.procent << " z=" << controls.z
+              << " bar=" << controls.bar << " repaints=" << barRepaints << '\n';
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+#ifdef SIGXFSZ
+    // Past a file-size limit a write should fail and be reported, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    HeadlessControls controls;
+    std::filesystem::path path;
+    int status = 0;
+
+    auto command = [&](auto&& run) {
+        try {
+            run();
+        } catch (const std::exception& error) {
+            std::cout.flush();
+            std::cerr << mailbox::errorBoxText(error.what()) << '\n';
+            status = 1;
+        }
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view step = argv[i];
+        if (step.starts_with("path=")) {
+            path = std::filesystem::path(std::string(step.substr(5)));
+        } else if (step == "list") {
+            command([&] { mailbox::scan(path, controls, mailbox::wiadomosci); });
+        } else if (step == "execute") {
+            command([&] { mailbox::removeAttachments(path, controls, mailbox::wiadomosci); });
+        } else if (step.starts_with("check=") && setChecks(controls, step.substr(6))) {
+        } else if (step == "items") {
+            for (const auto& item : controls.items)
+                std::cout << item.text << '\n';
+        } else if (step == "status") {
+            printStatus(controls);
+        } else {
+            std::cerr << "unknown step: " << step << '\n';
+            return 2;
+        }
+    }
+    return status;
+}
