@@ -1,0 +1,109 @@
+#include "Fixtures.h"
+#include "HeadlessControls.h"
+#include "TempDir.h"
+#include "mailbox/Errors.h"
+#include "mailbox/LineSource.h"
+#include "mailbox/Removal.h"
+#include "mailbox/SafeRewrite.h"
+#include "mailbox/Scan.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> entriesOf(const fs::path& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Rewrites the file with nothing dropped, as the removal does with no item checked.
+void rewriteWhole(const fs::path& file)
+{
+    HeadlessControls controls;
+    auto table = std::make_unique<mailbox::Table>();
+    mailbox::scan(file, controls, *table);
+    mailbox::removeAttachments(file, controls, *table);
+}
+
+} // namespace
+
+TEST(SafeRewrite, LeavesNoTemporaryFileBehind)
+{
+    TempDir dir;
+    rewriteWhole(dir.write("Inbox", kOneAttachment));
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
+}
+
+TEST(SafeRewrite, KeepsPermissionBits)
+{
+    TempDir dir;
+    const auto file = dir.write("Inbox", kOneAttachment);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    rewriteWhole(file);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(SafeRewrite, ReplacesTheFileALinkChainPointsTo)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    const auto target = dir.write("real/Inbox", kOneAttachment);
+    fs::create_symlink("real/Inbox", dir.path() / "first");
+    fs::create_symlink("first", dir.path() / "second");
+    rewriteWhole(dir.path() / "second");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "second"));
+    EXPECT_EQ(fs::read_symlink(dir.path() / "first"), "real/Inbox");
+    EXPECT_EQ(readBytes(target), withCrLf(kOneAttachment));
+    EXPECT_EQ(entriesOf(dir.path() / "real"), std::vector<std::string>{"Inbox"});
+}
+
+TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
+{
+    TempDir dir;
+    const auto file = dir.write("Inbox", "one\n");
+    mailbox::LineSource source(file);
+    mailbox::SafeRewrite rewrite(file, source.identity(), source.count());
+    rewrite.append("one");
+    dir.write("Inbox", "one\ntwo, appended by a mail client\n");
+    try {
+        rewrite.commit();
+        FAIL() << "replaced a changed mailbox";
+    } catch (const mailbox::Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + file.string() +
+                      "\". The mailbox was changed by another program while it was processed");
+    }
+    EXPECT_EQ(readBytes(file), "one\ntwo, appended by a mail client\n");
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
+}
+
+TEST(SafeRewrite, UncommittedRewriteChangesNothing)
+{
+    TempDir dir;
+    const auto file = dir.write("Inbox", "one\n");
+    {
+        mailbox::LineSource source(file);
+        mailbox::SafeRewrite rewrite(file, source.identity(), source.count());
+        rewrite.append("something else");
+    }
+    EXPECT_EQ(readBytes(file), "one\n");
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
+}
+
+TEST(SafeRewrite, OtherHardLinksKeepTheOldContent)
+{
+    TempDir dir;
+    const auto file = dir.write("Inbox", kOneAttachment);
+    fs::create_hard_link(file, dir.path() / "snapshot");
+    rewriteWhole(file);
+    EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
+    EXPECT_EQ(readBytes(dir.path() / "snapshot"), kOneAttachment);
+}
