@@ -85,7 +85,11 @@ int main(int argc, char** argv)
             command([&] { mailbox::scan(path, controls, mailbox::wiadomosci); });
         } else if (step == "execute") {
             command([&] { mailbox::removeAttachments(path, controls, mailbox::wiadomosci); });
-        } else if (step.starts_with("check=") && setChecks(controls, step.substr(6))) {
+        } else if (step.starts_with("check=")) {
+            if (!setChecks(controls, step.substr(6))) {
+                std::cerr << "malformed check list: " << step << '\n';
+                return 2;
+            }
         } else if (step == "items") {
             for (const auto& item : controls.items)
                 std::cout << item.text << '\n';

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Usage: driver_test.sh DRIVER CASE — runs one end-to-end case of quillmere-driver.
+set -euo pipefail
+driver=$1
+case_name=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_eq() { [ "$1" == "$2" ] || fail "$3: expected [$2], got [$1]"; }
+
+# Two messages, the second with an attachment; LF breaks.
+mailbox() {
+  printf '%s\n' \
+    'From - 1' 'Date: Mon, 1 Jan 2007' 'Subject: first' '' 'plain text' \
+    'From - 2' 'Date: Tue, 2 Jan 2007' 'Subject: second' 'Content-Type: multipart/mixed; boundary="B"' '' \
+    '--B' 'Content-Type: text/plain' '' 'hello' \
+    '--B' 'Content-Type: image/png; name="p.png"' '' 'iVBORw0KGgo=' '--B--' ''
+}
+
+case $case_name in
+example)
+  mailbox > Inbox
+  out=$("$driver" path=Inbox list items check=1 execute status)
+  expect_eq "$out" $'Date: Mon, 1 Jan 2007 first \nDate: Tue, 2 Jan 2007 second B\nilosc=2 procent=20 (100%) z=20 bar=100 repaints=40' "output"
+  expected=$(mailbox | grep -v '^iVBORw0KGgo=$' | sed 's/$/\r/'; echo x)
+  actual=$(cat Inbox; echo x)
+  expect_eq "$actual" "$expected" "rewritten mailbox"
+  ;;
+status-and-repaints)
+  for i in $(seq 1 1000); do echo "line $i"; done > Big
+  out=$("$driver" status path=Big list status)
+  # K = 9: the bar is repainted at line index 9 and then every 9 lines, up to index 999: 111 times.
+  expect_eq "$out" $'ilosc= procent= z= bar=0 repaints=0\nilosc=0 procent=100% z= bar=100 repaints=111' "status"
+  ;;
+failing-command-goes-on)
+  mailbox > Inbox
+  set +e
+  out=$("$driver" path=missing list path=Inbox execute list status 2>err)
+  rc=$?
+  set -e
+  expect_eq "$rc" 1 "exit status"
+  expect_eq "$(cat err)" "Cannot open file \"$work/missing\". No such file or directory."$'\n'"List index out of bounds (0)" "stderr"
+  # The removal stopped at line 4, the first empty line, after repainting lines 1 to 4; the scan repainted all 20.
+  expect_eq "$out" "ilosc=2 procent=100% z=20 bar=100 repaints=24" "status after the failures"
+  cmp -s Inbox <(mailbox) || fail "a failed removal changed the mailbox"
+  set +e
+  "$driver" path= list 2>err
+  set -e
+  expect_eq "$(cat err)" 'Cannot open file "". No such file or directory.' "empty path"
+  ;;
+unknown-step)
+  set +e
+  "$driver" status bogus status >out 2>err
+  rc=$?
+  set -e
+  expect_eq "$rc" 2 "exit status"
+  expect_eq "$(cat out)" "ilosc= procent= z= bar=0 repaints=0" "steps before the unknown one ran"
+  [ -s err ] || fail "no message for the unknown step"
+  ;;
+items-bytes)
+  printf 'Date: \351t\351\r\nSubject: caf\351\r\n' > Latin1
+  "$driver" path=Latin1 list items > out
+  cmp -s out <(printf 'Date: \351t\351 caf\351 \n') || fail "item bytes changed"
+  ;;
+checks)
+  mailbox > Inbox
+  "$driver" path=Inbox list check=all check=none execute
+  cmp -s Inbox <(mailbox | sed 's/$/\r/') || fail "check=none dropped something"
+  mailbox > Inbox
+  "$driver" path=Inbox list check=0,1 execute
+  grep -q 'iVBORw0KGgo=' Inbox && fail "check=0,1 kept the attachment"
+  grep -q 'plain text' Inbox || fail "check=0,1 dropped a text body"
+  set +e
+  "$driver" path=Inbox list check=x 2>/dev/null
+  rc=$?
+  set -e
+  expect_eq "$rc" 2 "a malformed check list"
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+echo "PASS: $case_name"
