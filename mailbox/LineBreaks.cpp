@@ -24,17 +24,22 @@ std::int64_t countBreaks(const char* begin, const char* end)
     std::int64_t breaks = 0;
     const char* p = begin;
 #ifdef QUILLMERE_SSE2
+    // Each LF counts, and each CR whose next byte is not an LF. Matches add 1 to byte lanes,
+    // which are summed before they can overflow; the loads stop one byte early so that the
+    // next byte is always inside the block.
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
-    // Each LF counts, and each CR whose next byte is not an LF; the loads stop one byte early
-    // so that the next byte is always inside the block.
-    for (; end - p > 16; p += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
-        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
-        const auto lfNext = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
-        breaks += std::popcount(lfs) + std::popcount(crs & ~lfNext);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p > 16) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && end - p > 16; ++round, p += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(here, lf), loneCr));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        breaks += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
     }
 #endif
     for (; p < end; ++p) {
