@@ -1,0 +1,85 @@
+#include "SafeRewrite.h"
+
+#include <cstring>
+
+namespace mailbox {
+
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{4} << 20;
+constexpr std::string_view kLineEnd = "\r\n";
+
+} // namespace
+
+SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::int64_t lineCount)
+    : mailbox_(mailbox), loaded_(loaded)
+{
+    std::error_code error;
+    target_ = std::filesystem::canonical(mailbox, error);
+    if (error) {
+        fail(cannotCreate(mailbox_, systemReason(error.value())));
+        return;
+    }
+    const std::filesystem::space_info space = std::filesystem::space(target_.parent_path(), error);
+    if (!error && space.available < loaded_.size + static_cast<std::uintmax_t>(lineCount)) {
+        fail(cannotCreate(mailbox_, "Not enough free space"));
+        return;
+    }
+    try {
+        temporary_ = std::make_unique<TemporaryFile>(target_, mailbox_);
+    } catch (Error& created) {
+        fail(std::move(created));
+        return;
+    }
+    buffer_.resize(kBufferSize);
+}
+
+void SafeRewrite::append(std::string_view line)
+{
+    if (failure_)
+        return;
+    if (used_ + line.size() + kLineEnd.size() > buffer_.size()) {
+        flushBuffer();
+        if (failure_)
+            return;
+        if (line.size() + kLineEnd.size() > buffer_.size())
+            buffer_.resize(line.size() + kLineEnd.size());
+    }
+    std::memcpy(buffer_.data() + used_, line.data(), line.size());
+    used_ += line.size();
+    std::memcpy(buffer_.data() + used_, kLineEnd.data(), kLineEnd.size());
+    used_ += kLineEnd.size();
+}
+
+void SafeRewrite::flushBuffer()
+{
+    if (!temporary_->write(buffer_.data(), used_))
+        fail(streamWriteError());
+    used_ = 0;
+}
+
+void SafeRewrite::fail(Error error)
+{
+    if (!failure_)
+        failure_ = std::move(error);
+}
+
+void SafeRewrite::commit()
+{
+    try {
+        if (!failure_)
+            flushBuffer();
+        if (failure_)
+            throw *failure_;
+        temporary_->finish();
+        FileIdentity now;
+        if (!currentIdentity(target_, now) || now != loaded_)
+            throw cannotCreate(mailbox_, "The mailbox was changed by another program while it was processed");
+        temporary_->replaceTarget();
+    } catch (...) {
+        temporary_.reset();
+        throw;
+    }
+}
+
+} // namespace mailbox

@@ -1,0 +1,129 @@
+#include "TemporaryFile.h"
+
+#include "Errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace mailbox {
+
+namespace {
+
+/// Copies the extended attributes (ACLs among them) that the process may set.
+void copyExtendedAttributes(const char* from, int toFd)
+{
+    const ssize_t listSize = ::listxattr(from, nullptr, 0);
+    if (listSize <= 0)
+        return;
+    std::vector<char> names(static_cast<std::size_t>(listSize));
+    const ssize_t got = ::listxattr(from, names.data(), names.size());
+    for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        const char* name = names.data() + at;
+        const ssize_t valueSize = ::getxattr(from, name, nullptr, 0);
+        if (valueSize < 0)
+            continue;
+        std::vector<char> value(static_cast<std::size_t>(valueSize));
+        const ssize_t read = ::getxattr(from, name, value.data(), value.size());
+        if (read >= 0)
+            ::fsetxattr(toFd, name, value.data(), static_cast<std::size_t>(read), 0);
+    }
+}
+
+int syncDirectory(const std::filesystem::path& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs)
+    : target_(target), shownAs_(shownAs)
+{
+    std::string name = (target.parent_path() / ("." + target.filename().native() + ".quillmere-XXXXXX")).native();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw cannotCreate(shownAs_, systemReason(errno));
+    struct stat original {};
+    int problem = 0;
+    if (::stat(target.c_str(), &original) == 0) {
+        // Owner and group only where the process may set them; the bits after, as chown clears set-id bits.
+        if (::fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM)
+            problem = errno;
+        else if (::fchmod(fd, original.st_mode & 07777) != 0)
+            problem = errno;
+    }
+    if (problem != 0) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        throw cannotCreate(shownAs_, systemReason(problem));
+    }
+    copyExtendedAttributes(target.c_str(), fd);
+    handle_ = fd;
+    path_ = name;
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+    if (!path_.empty())
+        ::unlink(path_.c_str());
+}
+
+bool TemporaryFile::write(const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t wrote = ::write(static_cast<int>(handle_), bytes, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        bytes += wrote;
+        size -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+void TemporaryFile::finish()
+{
+    const int fd = static_cast<int>(handle_);
+    if (::fsync(fd) != 0)
+        throw cannotCreate(shownAs_, systemReason(errno));
+    handle_ = -1;
+    if (::close(fd) != 0)
+        throw cannotCreate(shownAs_, systemReason(errno));
+}
+
+void TemporaryFile::replaceTarget()
+{
+    // A second name for the old content lets a failed directory sync put it back.
+    const std::filesystem::path previous = path_.native() + ".old";
+    const bool kept = ::link(target_.c_str(), previous.c_str()) == 0;
+    if (::rename(path_.c_str(), target_.c_str()) != 0) {
+        const int reason = errno;
+        if (kept)
+            ::unlink(previous.c_str());
+        throw cannotCreate(shownAs_, systemReason(reason));
+    }
+    path_.clear();
+    if (const int reason = syncDirectory(target_.parent_path()); reason != 0) {
+        if (kept)
+            ::rename(previous.c_str(), target_.c_str());
+        throw cannotCreate(shownAs_, systemReason(reason));
+    }
+    if (kept)
+        ::unlink(previous.c_str());
+}
+
+} // namespace mailbox
