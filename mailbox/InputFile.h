@@ -31,7 +31,7 @@ public:
     const FileIdentity& identity() const { return identity_; }
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1; ///< a descriptor, or a Windows handle
     FileIdentity identity_;
 };
 

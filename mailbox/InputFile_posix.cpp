@@ -23,36 +23,37 @@ FileIdentity identityOf(const struct stat& st)
 InputFile::InputFile(const std::filesystem::path& path)
 {
     // Non-blocking, so that a FIFO named by mistake cannot hang the window at open.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         throw cannotOpen(path, systemReason(errno));
     struct stat st {};
     int problem = 0;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(fd, &st) != 0)
         problem = errno;
     else if (S_ISDIR(st.st_mode))
         problem = EISDIR;
     else if (!S_ISREG(st.st_mode))
         problem = EINVAL;
-    else if (::fcntl(fd_, F_SETFL, 0) != 0)
+    else if (::fcntl(fd, F_SETFL, 0) != 0)
         problem = errno;
     if (problem != 0) {
-        ::close(fd_);
+        ::close(fd);
         throw cannotOpen(path, systemReason(problem));
     }
     identity_ = identityOf(st);
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    handle_ = fd;
 }
 
 InputFile::~InputFile()
 {
-    ::close(fd_);
+    ::close(static_cast<int>(handle_));
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)
 {
     for (;;) {
-        const ssize_t got = ::read(fd_, into, capacity);
+        const ssize_t got = ::read(static_cast<int>(handle_), into, capacity);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -62,7 +63,7 @@ std::size_t InputFile::read(char* into, std::size_t capacity)
 
 void InputFile::rewind()
 {
-    if (::lseek(fd_, 0, SEEK_SET) != 0)
+    if (::lseek(static_cast<int>(handle_), 0, SEEK_SET) != 0)
         throw streamReadError();
 }
 
