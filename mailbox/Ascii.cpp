@@ -32,7 +32,8 @@ std::size_t findLowered(std::string_view line, std::string_view lowerText)
     const char* const end = begin + line.size();
     const char* anchor = begin + before;
     while (anchor < end) {
-        anchor = static_cast<const char*>(std::memchr(anchor, lowerText.back(), static_cast<std::size_t>(end - anchor)));
+        anchor =
+            static_cast<const char*>(std::memchr(anchor, lowerText.back(), static_cast<std::size_t>(end - anchor)));
         if (anchor == nullptr)
             return std::string_view::npos;
         if (equalsLowered(anchor - before, lowerText.substr(0, before)))

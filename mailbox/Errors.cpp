@@ -51,8 +51,8 @@ Error listIndexOutOfBounds(std::int64_t index)
 
 Error tooManyMessages()
 {
-    return Error("The mailbox holds more than " + std::to_string(kMaxMessages) +
-                 " messages; only the first " + std::to_string(kMaxMessages) + " are listed");
+    return Error("The mailbox holds more than " + std::to_string(kMaxMessages) + " messages; only the first " +
+                 std::to_string(kMaxMessages) + " are listed");
 }
 
 std::string systemReason(int errorCode)

@@ -12,8 +12,7 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 } // namespace
 
-LineSource::LineSource(const std::filesystem::path& path)
-    : file_(path), buffer_(kBlockSize)
+LineSource::LineSource(const std::filesystem::path& path) : file_(path), buffer_(kBlockSize)
 {
     LineCounter counter;
     while (const std::size_t got = file_.read(buffer_.data(), buffer_.size()))

@@ -27,9 +27,9 @@ private:
     InputFile file_;
     std::int64_t count_ = 0;
     std::vector<char> buffer_;
-    std::size_t begin_ = 0;     ///< first unread byte
-    std::size_t end_ = 0;       ///< one past the last byte read
-    std::size_t searched_ = 0;  ///< bytes from begin_ known to hold no break
+    std::size_t begin_ = 0;    ///< first unread byte
+    std::size_t end_ = 0;      ///< one past the last byte read
+    std::size_t searched_ = 0; ///< bytes from begin_ known to hold no break
     bool atEnd_ = false;
 };
 

@@ -7,10 +7,7 @@ int progressPosition(std::int64_t lineNumber, std::int64_t lineCount)
     return static_cast<int>(lineNumber * 100 / lineCount);
 }
 
-RepaintCadence::RepaintCadence(std::int64_t lineCount)
-    : every_((lineCount - 1) / 100)
-{
-}
+RepaintCadence::RepaintCadence(std::int64_t lineCount) : every_((lineCount - 1) / 100) {}
 
 bool RepaintCadence::due()
 {

@@ -29,8 +29,8 @@ public:
 private:
     std::filesystem::path target_;
     std::filesystem::path shownAs_;
-    std::filesystem::path path_;  ///< empty once renamed or removed
-    std::intptr_t handle_ = -1;   ///< the open file: a descriptor, or a Windows handle
+    std::filesystem::path path_; ///< empty once renamed or removed
+    std::intptr_t handle_ = -1;  ///< the open file: a descriptor, or a Windows handle
 };
 
 } // namespace mailbox

@@ -1,6 +1,7 @@
+#include "mailbox/LineSource.h"
+#include "ErrorText.h"
 #include "TempDir.h"
 #include "mailbox/Errors.h"
-#include "mailbox/LineSource.h"
 
 #include <gtest/gtest.h>
 
@@ -95,21 +96,13 @@ TEST(LineSource, MissingFileFailsWithOpenError)
 {
     TempDir dir;
     const auto missing = dir.path() / "missing";
-    try {
-        mailbox::LineSource source(missing);
-        FAIL() << "opened a missing file";
-    } catch (const mailbox::Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + missing.string() + "\". No such file or directory");
-    }
+    EXPECT_EQ(errorText([&] { mailbox::LineSource source(missing); }),
+              "Cannot open file \"" + missing.string() + "\". No such file or directory");
 }
 
 TEST(LineSource, DirectoryFailsWithOpenError)
 {
     TempDir dir;
-    try {
-        mailbox::LineSource source(dir.path());
-        FAIL() << "opened a directory";
-    } catch (const mailbox::Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + dir.path().string() + "\". Is a directory");
-    }
+    EXPECT_EQ(errorText([&] { mailbox::LineSource source(dir.path()); }),
+              "Cannot open file \"" + dir.path().string() + "\". Is a directory");
 }

@@ -1,8 +1,9 @@
+#include "mailbox/Removal.h"
+#include "ErrorText.h"
 #include "Fixtures.h"
 #include "HeadlessControls.h"
 #include "TempDir.h"
 #include "mailbox/Errors.h"
-#include "mailbox/Removal.h"
 #include "mailbox/Scan.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,7 @@ TEST_F(Removal, PartRules)
         {"a delimiter with a trailing space is an ordinary line",
          message("Date: 1", "Content-Type: a; name=x", "AAAA\n--B \nBBBB\n"),
          message("Date: 1", "Content-Type: a; name=x", "")},
-        {"a message without boundary has no parts",
-         "Date: 1\nContent-Type: application/pdf; name=x\n\nAAAA\n",
+        {"a message without boundary has no parts", "Date: 1\nContent-Type: application/pdf; name=x\n\nAAAA\n",
          "Date: 1\nContent-Type: application/pdf; name=x\n\nAAAA\n"},
         {"a part of a nested boundary goes with its enclosing part",
          message("Date: 1", "Content-Type: multipart/alternative; boundary=\"C\"; name=x", "--C\n\ninner\n--C--\n"),
@@ -108,11 +108,13 @@ TEST_F(Removal, SecondRunDropsNothingMore)
 // separator and the headers before the next date line are kept.
 TEST_F(Removal, UnclosedAttachmentEndsAtNextSeparator)
 {
-    const std::string unclosed = "From - 1\nDate: 1\nContent-Type: multipart/mixed; boundary=\"B\"\n\n"
-                                 "--B\nContent-Type: a; name=x\n\nAAAA\n\n";
+    const std::string unclosed =
+        "From - 1\nDate: 1\nContent-Type: multipart/mixed; boundary=\"B\"\n\n"
+        "--B\nContent-Type: a; name=x\n\nAAAA\n\n";
     const std::string next = "From - 2\nReturn-Path: <a@b>\nDate: 2\nSubject: next\n\nbody\n";
-    const std::string kept = "From - 1\nDate: 1\nContent-Type: multipart/mixed; boundary=\"B\"\n\n"
-                             "--B\nContent-Type: a; name=x\n\n";
+    const std::string kept =
+        "From - 1\nDate: 1\nContent-Type: multipart/mixed; boundary=\"B\"\n\n"
+        "--B\nContent-Type: a; name=x\n\n";
     EXPECT_EQ(scanCheckRemove(unclosed + next, {0, 1}), withCrLf(kept + next));
 }
 
@@ -141,12 +143,7 @@ TEST_F(Removal, ShowsLineCountAndProgress)
 TEST_F(Removal, BeforeAnyScanTheFirstEmptyLineStopsIt)
 {
     const auto file = dir.write("Inbox", kOneAttachment);
-    try {
-        mailbox::removeAttachments(file, controls, *table);
-        FAIL() << "no index error";
-    } catch (const mailbox::Error& error) {
-        EXPECT_STREQ(error.what(), "List index out of bounds (0)");
-    }
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table); }), "List index out of bounds (0)");
     EXPECT_EQ(readBytes(file), kOneAttachment);
     EXPECT_EQ(controls.procent, "6 (28%)");
 }
@@ -166,12 +163,7 @@ TEST_F(Removal, LineEqualToTheEndMarkerStopsIt)
     mailbox::scan(file, controls, *table);
     const std::string changed = "Date: 1\n\nDate: But a very stupid one ##$$\n";
     dir.write("Inbox", changed);
-    try {
-        mailbox::removeAttachments(file, controls, *table);
-        FAIL() << "no index error";
-    } catch (const mailbox::Error& error) {
-        EXPECT_STREQ(error.what(), "List index out of bounds (1)");
-    }
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table); }), "List index out of bounds (1)");
     EXPECT_EQ(readBytes(file), changed);
 }
 
@@ -180,11 +172,6 @@ TEST_F(Removal, ScanOfAMissingFileLeavesStaleTableThatStopsIt)
     const auto file = dir.write("Inbox", kOneAttachment);
     mailbox::scan(file, controls, *table);
     EXPECT_THROW(mailbox::scan(dir.path() / "gone", controls, *table), mailbox::Error);
-    try {
-        mailbox::removeAttachments(file, controls, *table);
-        FAIL() << "no index error";
-    } catch (const mailbox::Error& error) {
-        EXPECT_STREQ(error.what(), "List index out of bounds (0)");
-    }
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table); }), "List index out of bounds (0)");
     EXPECT_EQ(readBytes(file), kOneAttachment);
 }

@@ -1,10 +1,11 @@
+#include "mailbox/SafeRewrite.h"
+#include "ErrorText.h"
 #include "Fixtures.h"
 #include "HeadlessControls.h"
 #include "TempDir.h"
 #include "mailbox/Errors.h"
 #include "mailbox/LineSource.h"
 #include "mailbox/Removal.h"
-#include "mailbox/SafeRewrite.h"
 #include "mailbox/Scan.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,9 @@ TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
     mailbox::SafeRewrite rewrite(file, source.identity(), source.count());
     rewrite.append("one");
     dir.write("Inbox", "one\ntwo, appended by a mail client\n");
-    try {
-        rewrite.commit();
-        FAIL() << "replaced a changed mailbox";
-    } catch (const mailbox::Error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot create file \"" + file.string() +
-                      "\". The mailbox was changed by another program while it was processed");
-    }
+    EXPECT_EQ(errorText([&] { rewrite.commit(); }),
+              "Cannot create file \"" + file.string() +
+                  "\". The mailbox was changed by another program while it was processed");
     EXPECT_EQ(readBytes(file), "one\ntwo, appended by a mail client\n");
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
 }

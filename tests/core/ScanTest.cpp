@@ -1,8 +1,9 @@
+#include "mailbox/Scan.h"
+#include "ErrorText.h"
 #include "Fixtures.h"
 #include "HeadlessControls.h"
 #include "TempDir.h"
 #include "mailbox/Errors.h"
-#include "mailbox/Scan.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,9 @@ TEST_F(Scan, LineRules)
         {"boundary with text after its quote", "Date: a\nBoundary=\"XYZ\"; x=1\n", {"Date: a  XYZ\"; x="}},
         {"boundary marker at the line's end", "Date: a\nboundary=\"\nboundary=\"B2\"\n", {"Date: a  B2"}},
         {"first boundary wins", "Date: a\nboundary=\"one\"\nboundary=\"two\"\n", {"Date: a  one"}},
-        {"date line fills its own entry", "Date: x Subject: s boundary=\"b\"\n", {"Date: x Subject: s boundary=\"b\" s boundary=\"b\" b"}},
+        {"date line fills its own entry",
+         "Date: x Subject: s boundary=\"b\"\n",
+         {"Date: x Subject: s boundary=\"b\" s boundary=\"b\" b"}},
         {"headers before the first date are ignored", "Subject: lost\nDate: a\n", {"Date: a  "}},
         {"subject before its date goes to the previous message",
          "Date: 1\nSubject: second\nDate: 2\nSubject: third\n",
@@ -134,12 +137,8 @@ TEST_F(Scan, MissingFileEmptiesListAndKeepsTable)
     scanText(kOneAttachment);
     controls.ilosc = "1";
     const auto missing = dir.path() / "gone";
-    try {
-        mailbox::scan(missing, controls, *table);
-        FAIL() << "scanned a missing file";
-    } catch (const mailbox::Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + missing.string() + "\". No such file or directory");
-    }
+    EXPECT_EQ(errorText([&] { mailbox::scan(missing, controls, *table); }),
+              "Cannot open file \"" + missing.string() + "\". No such file or directory");
     EXPECT_TRUE(controls.items.empty());
     EXPECT_EQ((*table)[0].temat, "Hi");
     EXPECT_EQ((*table)[1].data, kEndMarker);
@@ -148,8 +147,7 @@ TEST_F(Scan, MissingFileEmptiesListAndKeepsTable)
 
 TEST_F(Scan, BytesAfterNulAreScanned)
 {
-    EXPECT_EQ(scanText(std::string("Date: a\0b\nSubject: \0x\n", 22)),
-              Texts{std::string("Date: a\0b \0x ", 13)});
+    EXPECT_EQ(scanText(std::string("Date: a\0b\nSubject: \0x\n", 22)), Texts{std::string("Date: a\0b \0x ", 13)});
 }
 
 TEST_F(Scan, StopsAtTheTenThousandFirstMessage)
@@ -157,12 +155,8 @@ TEST_F(Scan, StopsAtTheTenThousandFirstMessage)
     std::string bytes;
     for (int i = 0; i < 10002; ++i)
         bytes += "Date: " + std::to_string(i) + "\nSubject: s" + std::to_string(i) + "\n";
-    try {
-        scanText(bytes);
-        FAIL() << "no error for more than 10000 messages";
-    } catch (const mailbox::Error& error) {
-        EXPECT_STREQ(error.what(), "The mailbox holds more than 10000 messages; only the first 10000 are listed");
-    }
+    EXPECT_EQ(errorText([&] { scanText(bytes); }),
+              "The mailbox holds more than 10000 messages; only the first 10000 are listed");
     ASSERT_EQ(controls.items.size(), 10000u);
     EXPECT_EQ(controls.items.back().text, "Date: 9999 s9999 ");
     EXPECT_EQ((*table)[9999].temat, "s9999");

@@ -48,9 +48,8 @@ bool setChecks(HeadlessControls& controls, std::string_view list)
 
 void printStatus(const HeadlessControls& controls)
 {
-    const auto barRepaints = std::count_if(controls.repaints.begin(), controls.repaints.end(), [](const auto& r) {
-        return r.control == mailbox::Control::ProgressBar1;
-    });
+    const auto barRepaints = std::count_if(controls.repaints.begin(), controls.repaints.end(),
+                                           [](const auto& r) { return r.control == mailbox::Control::ProgressBar1; });
     std::cout << "ilosc=" << controls.ilosc << " procent=" << controls.procent << " z=" << controls.z
               << " bar=" << controls.bar << " repaints=" << barRepaints << '\n';
 }

@@ -38,9 +38,15 @@ int HeadlessControls::position() const
 void HeadlessControls::setCaption(Label label, std::string_view text)
 {
     switch (label) {
-    case Label::ilosc: ilosc = text; break;
-    case Label::procent: procent = text; break;
-    case Label::z: z = text; break;
+    case Label::ilosc:
+        ilosc = text;
+        break;
+    case Label::procent:
+        procent = text;
+        break;
+    case Label::z:
+        z = text;
+        break;
     }
 }
 

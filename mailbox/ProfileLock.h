@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace mailbox {
+
+/// The reason given when a mail client holds the mailbox's profile.
+inline constexpr std::string_view kMailClientRunning =
+    "The mail client that uses this mailbox is running; close it first";
+
+/// Whether a running mail client holds the profile that the mailbox lies in: Thunderbird keeps a
+/// write lock on ".parentlock" in its profile directory, which lies above "Mail/" or "ImapMail/",
+/// so every parent directory of the file the path resolves to is looked at. The lock is only
+/// tested, never taken, so that the client is not disturbed.
+bool mailClientRunning(const std::filesystem::path& mailbox);
+
+} // namespace mailbox

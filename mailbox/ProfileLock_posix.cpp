@@ -1,0 +1,49 @@
+#include "ProfileLock.h"
+
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace mailbox {
+
+namespace {
+
+constexpr const char* kLockName = ".parentlock";
+
+/// Whether another process holds a lock on the file that a write lock would conflict with.
+bool lockedByOther(const std::filesystem::path& lockFile)
+{
+    // Non-blocking, so that a FIFO of that name cannot hang the open.
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    // Only a test: closing the descriptor drops nothing, as this process holds no lock on the file.
+#ifdef F_OFD_GETLK
+    const bool tested = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
+#else
+    const bool tested = ::fcntl(fd, F_GETLK, &probe) == 0;
+#endif
+    ::close(fd);
+    return tested && probe.l_type != F_UNLCK;
+}
+
+} // namespace
+
+bool mailClientRunning(const std::filesystem::path& mailbox)
+{
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(mailbox, error);
+    if (error)
+        return false;
+    for (std::filesystem::path directory = file.parent_path();; directory = directory.parent_path()) {
+        if (lockedByOther(directory / kLockName))
+            return true;
+        if (directory == directory.root_path())
+            return false;
+    }
+}
+
+} // namespace mailbox

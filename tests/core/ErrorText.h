@@ -1,0 +1,16 @@
+#pragma once
+
+#include "mailbox/Errors.h"
+
+#include <string>
+
+/// What the command's error says, or "(no error)" when it succeeded.
+template <class Command> std::string errorText(Command&& command)
+{
+    try {
+        command();
+    } catch (const mailbox::Error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
