@@ -1,0 +1,5 @@
+#pragma once
+
+/// Program start's settings of the application object: its title "Quillmere" (the taskbar's
+/// text and the caption of its message boxes), its version, its desktop entry and its icon.
+void setUpApplication();

@@ -1,0 +1,12 @@
+#include "NativePath.h"
+
+#include <QFile>
+
+std::filesystem::path nativePath(const QString& text)
+{
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+#endif
+}

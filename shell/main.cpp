@@ -1,0 +1,24 @@
+// Quillmere: removes attachments from chosen messages of an mbox mailbox, in one window.
+//
+// The message table, mailbox::wiadomosci, is a namespace-scope object of the core: it exists,
+// every entry empty, before main runs, and is released after main returns, once the window and
+// the application object are gone. Nothing is written at exit.
+
+#include "Application.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <csignal>
+
+int main(int argc, char* argv[])
+{
+#ifdef SIGXFSZ
+    // Past a file-size limit a write should fail and be reported, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    QApplication application(argc, argv);
+    setUpApplication();
+    Tmain main;
+    main.show();
+    return QApplication::exec();
+}

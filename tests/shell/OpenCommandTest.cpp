@@ -1,0 +1,259 @@
+// The open command: the dialog it shows, how its outcome reaches the path edit, and the folder
+// it starts in.
+
+#include "InitialDirectory.h"
+#include "ModalRecorder.h"
+#include "Window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace {
+
+/// Answers an open dialog as a user would: types the name and confirms, or cancels.
+ModalRecorder::FileDialogAnswer choose(std::optional<QString> fileName)
+{
+    return [fileName](QFileDialog& dialog) {
+        if (!fileName) {
+            dialog.reject();
+        } else {
+            dialog.selectFile(*fileName);
+            // Through QDialog: the file dialog's own accept(), which checks the name, is protected.
+            static_cast<QDialog&>(dialog).accept();
+        }
+        return dialog.result();
+    };
+}
+
+/// Sets an environment variable for the lifetime of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() { qputenv(name_, old_); }
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
+} // namespace
+
+class OpenCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(home.isValid());
+        homeVariable = std::make_unique<ScopedEnvironment>("HOME", QFile::encodeName(home.path()));
+        window = std::make_unique<Window>();
+        QVERIFY2(window->complete(), qPrintable("missing: " + window->missing()));
+        mailbox = writeFile(home, "Inbox", "Date: x\n");
+    }
+    void cleanup()
+    {
+        window.reset();
+        homeVariable.reset();
+    }
+
+    void showsAPlainOpenDialogInTheInitialFolder();
+    void confirmedChoiceFillsThePathEdit();
+    void cancelBeforeAnyChoiceLeavesThePathEdit();
+    void cancelAfterAChoicePutsThatChoiceBack();
+    void dialogOpensOnTheEarlierChoice();
+    void aNameThatDoesNotExistYetIsAccepted();
+    void realDialogIsModalAndFillsThePathEdit();
+    void localFoldersOfTheDefaultProfile_data();
+    void localFoldersOfTheDefaultProfile();
+    void initialFolderIsTheUsersLocalFoldersElseHome();
+
+private:
+    QTemporaryDir home;
+    std::unique_ptr<ScopedEnvironment> homeVariable;
+    std::unique_ptr<Window> window;
+    QString mailbox;
+};
+
+void OpenCommandTest::showsAPlainOpenDialogInTheInitialFolder()
+{
+    QFileDialog plain;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
+    QFileDialog::FileMode fileMode = QFileDialog::Directory;
+    QString title, suffix, folder;
+    QStringList filters;
+    QWidget* parent = nullptr;
+    ModalRecorder user([&](QFileDialog& dialog) {
+        acceptMode = dialog.acceptMode();
+        fileMode = dialog.fileMode();
+        title = dialog.windowTitle();
+        suffix = dialog.defaultSuffix();
+        filters = dialog.nameFilters();
+        folder = dialog.directory().path();
+        parent = dialog.parentWidget();
+        return int(QDialog::Rejected);
+    });
+    window->trigger("Open1");
+    QCOMPARE(user.fileDialogs, 1);
+    QCOMPARE(acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(fileMode, QFileDialog::AnyFile);
+    QCOMPARE(title, plain.windowTitle());
+    QCOMPARE(suffix, QString());
+    QCOMPARE(filters, plain.nameFilters());
+    QCOMPARE(folder, QDir(home.path()).path());
+    QCOMPARE(parent, &window->main);
+}
+
+void OpenCommandTest::confirmedChoiceFillsThePathEdit()
+{
+    ModalRecorder user(choose(mailbox));
+    window->plik_t->setText(QStringLiteral("typed"));
+    window->trigger("Open1");
+    QCOMPARE(window->plik_t->text(), QDir::toNativeSeparators(mailbox));
+}
+
+void OpenCommandTest::cancelBeforeAnyChoiceLeavesThePathEdit()
+{
+    ModalRecorder user(choose(std::nullopt));
+    window->plik_t->setText(QStringLiteral("typed"));
+    window->trigger("Open1");
+    QCOMPARE(user.fileDialogs, 1);
+    QCOMPARE(window->plik_t->text(), QStringLiteral("typed"));
+}
+
+void OpenCommandTest::cancelAfterAChoicePutsThatChoiceBack()
+{
+    {
+        ModalRecorder user(choose(mailbox));
+        window->trigger("Open1");
+    }
+    window->plik_t->setText(QStringLiteral("another path"));
+    ModalRecorder user(choose(std::nullopt));
+    window->trigger("Open1");
+    QCOMPARE(user.fileDialogs, 1);
+    QCOMPARE(window->plik_t->text(), QDir::toNativeSeparators(mailbox));
+}
+
+void OpenCommandTest::dialogOpensOnTheEarlierChoice()
+{
+    const QString other = writeFile(home, "Other", "");
+    {
+        ModalRecorder user(choose(other));
+        window->trigger("Open1");
+    }
+    QStringList shown;
+    ModalRecorder user([&](QFileDialog& dialog) {
+        shown = dialog.selectedFiles();
+        return int(QDialog::Rejected);
+    });
+    window->trigger("Open1");
+    QCOMPARE(shown, QStringList({other}));
+}
+
+void OpenCommandTest::aNameThatDoesNotExistYetIsAccepted()
+{
+    const QString newName = home.filePath("Not there yet");
+    ModalRecorder user(choose(newName));
+    window->trigger("Open1");
+    QCOMPARE(window->plik_t->text(), QDir::toNativeSeparators(newName));
+}
+
+void OpenCommandTest::realDialogIsModalAndFillsThePathEdit()
+{
+    bool wasModal = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        wasModal = dialog->isModal() && dialog->isVisible();
+        dialog->selectFile(mailbox);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start(0);
+    window->trigger("Open1");
+    QVERIFY(!answer.isActive());
+    QVERIFY(wasModal);
+    QCOMPARE(window->plik_t->text(), QDir::toNativeSeparators(mailbox));
+}
+
+void OpenCommandTest::localFoldersOfTheDefaultProfile_data()
+{
+    QTest::addColumn<QByteArray>("profilesIni");
+    QTest::addColumn<QStringList>("profiles"); ///< profile folders made, each with Mail/Local Folders
+    QTest::addColumn<QString>("expected");     ///< relative to the Thunderbird folder; empty for none
+
+    QTest::newRow("the installation's default wins over Default=1")
+        << QByteArray(
+               "[Install4F96D1932A9F858E]\nDefault=Profiles/b.default-release\nLocked=1\n\n"
+               "[Profile1]\nName=default\nIsRelative=1\nPath=Profiles/a.default\nDefault=1\n\n"
+               "[Profile0]\nName=default-release\nIsRelative=1\nPath=Profiles/b.default-release\n")
+        << QStringList({"Profiles/a.default", "Profiles/b.default-release"})
+        << "Profiles/b.default-release/Mail/Local Folders";
+    QTest::newRow("without an installation section, the profile marked Default=1")
+        << QByteArray(
+               "[General]\nStartWithLastProfile=1\n\n"
+               "[Profile0]\nName=one\nIsRelative=1\nPath=one.p\n\n"
+               "[Profile1]\nName=two\nIsRelative=1\nPath=two.p\nDefault=1\n")
+        << QStringList({"one.p", "two.p"}) << "two.p/Mail/Local Folders";
+    QTest::newRow("without any mark, the first profile listed")
+        << QByteArray(
+               "[Profile0]\r\nName=one\r\nIsRelative=1\r\nPath=one.p\r\n\r\n"
+               "[Profile1]\r\nName=two\r\nIsRelative=1\r\nPath=two.p\r\n")
+        << QStringList({"one.p", "two.p"}) << "one.p/Mail/Local Folders";
+    QTest::newRow("a profile without Local Folders gives none")
+        << QByteArray("[Profile0]\nName=one\nIsRelative=1\nPath=empty.p\nDefault=1\n") << QStringList() << QString();
+    QTest::newRow("no profiles.ini gives none") << QByteArray() << QStringList({"one.p"}) << QString();
+}
+
+void OpenCommandTest::localFoldersOfTheDefaultProfile()
+{
+    QFETCH(QByteArray, profilesIni);
+    QFETCH(QStringList, profiles);
+    QFETCH(QString, expected);
+    QTemporaryDir thunderbird;
+    if (!profilesIni.isEmpty())
+        writeFile(thunderbird, "profiles.ini", profilesIni);
+    QDir(thunderbird.path()).mkpath("empty.p");
+    for (const QString& profile : profiles)
+        QVERIFY(QDir(thunderbird.path()).mkpath(profile + "/Mail/Local Folders"));
+    const QString wanted = expected.isEmpty() ? QString() : QDir::toNativeSeparators(thunderbird.filePath(expected));
+    QCOMPARE(localFoldersIn(thunderbird.path()), wanted);
+}
+
+void OpenCommandTest::initialFolderIsTheUsersLocalFoldersElseHome()
+{
+    QCOMPARE(initialDirectory(), QDir::toNativeSeparators(home.path()));
+
+    // An absolute profile path, as profiles.ini holds for a profile made outside its folder.
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir(elsewhere.path()).mkpath("Mail/Local Folders"));
+    QVERIFY(QDir(home.path()).mkdir(".thunderbird"));
+    writeFile(home, ".thunderbird/profiles.ini",
+              "[Profile0]\nName=default\nIsRelative=0\nPath=" + QFile::encodeName(elsewhere.path()) + "\n");
+    const QString localFolders = QDir::toNativeSeparators(elsewhere.filePath("Mail/Local Folders"));
+    QCOMPARE(initialDirectory(), localFolders);
+
+    // The window's dialog starts there.
+    Window later;
+    QVERIFY(later.complete());
+    QString folder;
+    ModalRecorder user([&](QFileDialog& dialog) {
+        folder = dialog.directory().path();
+        return int(QDialog::Rejected);
+    });
+    later.trigger("Open1");
+    QCOMPARE(QDir::toNativeSeparators(folder), localFolders);
+}
+
+QTEST_MAIN(OpenCommandTest)
+#include "OpenCommandTest.moc"
