@@ -1,6 +1,7 @@
 #include "InputFile.h"
 
 #include "Errors.h"
+#include "ProfileLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -39,6 +40,10 @@ InputFile::InputFile(const std::filesystem::path& path)
     if (problem != 0) {
         ::close(fd);
         throw cannotOpen(path, systemReason(problem));
+    }
+    if (mailClientRunning(path)) {
+        ::close(fd);
+        throw cannotOpen(path, kMailClientRunning);
     }
     identity_ = identityOf(st);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

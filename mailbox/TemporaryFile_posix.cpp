@@ -1,6 +1,7 @@
 #include "TemporaryFile.h"
 
 #include "Errors.h"
+#include "ProfileLock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +36,19 @@ void copyExtendedAttributes(const char* from, int toFd)
     }
 }
 
+/// Gives the file the original's owner and group where the process may set them: both as root,
+/// else the group alone where the process belongs to it. Returns 0 or an error other than a refusal.
+int copyOwnership(int fd, const struct stat& original)
+{
+    if (::fchown(fd, original.st_uid, original.st_gid) == 0)
+        return 0;
+    if (errno != EPERM)
+        return errno;
+    if (::fchown(fd, static_cast<uid_t>(-1), original.st_gid) == 0 || errno == EPERM)
+        return 0;
+    return errno;
+}
+
 int syncDirectory(const std::filesystem::path& directory)
 {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -50,6 +64,10 @@ int syncDirectory(const std::filesystem::path& directory)
 TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs)
     : target_(target), shownAs_(shownAs)
 {
+    // The rename needs only the directory's permission: refuse a mailbox the process may not write,
+    // as opening it for writing would.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw cannotCreate(shownAs_, systemReason(errno));
     std::string name = (target.parent_path() / ("." + target.filename().native() + ".quillmere-XXXXXX")).native();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
@@ -57,10 +75,9 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::fil
     struct stat original {};
     int problem = 0;
     if (::stat(target.c_str(), &original) == 0) {
-        // Owner and group only where the process may set them; the bits after, as chown clears set-id bits.
-        if (::fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM)
-            problem = errno;
-        else if (::fchmod(fd, original.st_mode & 07777) != 0)
+        // The bits after the owner, as chown clears set-id bits.
+        problem = copyOwnership(fd, original);
+        if (problem == 0 && ::fchmod(fd, original.st_mode & 07777) != 0)
             problem = errno;
     }
     if (problem != 0) {
@@ -107,6 +124,9 @@ void TemporaryFile::finish()
 
 void TemporaryFile::replaceTarget()
 {
+    // A mail client started while the pass ran must not have the file replaced under it.
+    if (mailClientRunning(target_))
+        throw cannotOpen(shownAs_, kMailClientRunning);
     // A second name for the old content lets a failed directory sync put it back.
     const std::filesystem::path previous = path_.native() + ".old";
     const bool kept = ::link(target_.c_str(), previous.c_str()) == 0;

@@ -1,0 +1,148 @@
+// A running mail client: while another process holds Thunderbird's profile lock, the List and
+// Execute! commands refuse the mailboxes of that profile and change nothing.
+
+#include "ErrorText.h"
+#include "Fixtures.h"
+#include "HeadlessControls.h"
+#include "InterruptingControls.h"
+#include "LockHolder.h"
+#include "TempDir.h"
+#include "mailbox/Errors.h"
+#include "mailbox/Removal.h"
+#include "mailbox/Scan.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string clientRunningText(const fs::path& mailbox)
+{
+    return "Cannot open file \"" + mailbox.string() +
+           "\". The mail client that uses this mailbox is running; close it first";
+}
+
+struct Layout {
+    const char* name;
+    const char* mailbox; ///< relative to the test directory
+    const char* lock;    ///< the held .parentlock, relative to the test directory
+    bool refused;        ///< whether the lock belongs to the mailbox's profile
+};
+
+void PrintTo(const Layout& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
+class ProfileLayout : public testing::TestWithParam<Layout> {};
+
+TEST_P(ProfileLayout, RefusesOnlyTheLockedProfilesMailboxes)
+{
+    const Layout& layout = GetParam();
+    TempDir dir;
+    const fs::path mailbox = dir.path() / layout.mailbox;
+    fs::create_directories(mailbox.parent_path());
+    dir.write(layout.mailbox, kOneAttachment);
+    fs::create_directories((dir.path() / layout.lock).parent_path());
+    LockHolder client(dir.path() / layout.lock);
+
+    HeadlessControls controls;
+    auto table = std::make_unique<mailbox::Table>();
+    const std::string expected = layout.refused ? clientRunningText(mailbox) : "(no error)";
+    EXPECT_EQ(errorText([&] { mailbox::scan(mailbox, controls, *table); }), expected);
+    for (auto& item : controls.items)
+        item.checked = true;
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table); }), expected);
+
+    EXPECT_EQ(readBytes(mailbox), layout.refused ? kOneAttachment : kOneAttachmentRemoved);
+    EXPECT_EQ(controls.items.size(), layout.refused ? 0U : 1U);
+    EXPECT_TRUE(client.holds()) << "the check must leave the client's lock alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MailClientLock, ProfileLayout,
+    testing::Values(Layout{"LocalFolders", "profile/Mail/Local Folders/Inbox", "profile/.parentlock", true},
+                    Layout{"ImapMail", "profile/ImapMail/imap.example.org/INBOX", "profile/.parentlock", true},
+                    Layout{"Subfolder", "profile/Mail/Local Folders/Archives.sbd/2007", "profile/.parentlock", true},
+                    Layout{"OtherProfile", "one/Mail/Local Folders/Inbox", "two/.parentlock", false},
+                    Layout{"LockBelowTheMailbox", "profile/Mail/Inbox", "profile/Mail/Inbox.sbd/.parentlock", false}),
+    [](const testing::TestParamInfo<Layout>& row) { return std::string(row.param.name); });
+
+TEST(MailClientLock, IgnoresALockFileThatNobodyHolds)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "profile/Mail");
+    const fs::path mailbox = dir.write("profile/Mail/Inbox", kOneAttachment);
+    dir.write("profile/.parentlock", "");
+
+    HeadlessControls controls;
+    auto table = std::make_unique<mailbox::Table>();
+    mailbox::scan(mailbox, controls, *table);
+    controls.items.at(0).checked = true;
+    mailbox::removeAttachments(mailbox, controls, *table);
+    EXPECT_EQ(readBytes(mailbox), kOneAttachmentRemoved);
+}
+
+TEST(MailClientLock, CountsALockOnTheOpenFileDescription)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "profile/Mail");
+    const fs::path mailbox = dir.write("profile/Mail/Inbox", kOneAttachment);
+    LockHolder client(dir.path() / "profile/.parentlock", LockHolder::Kind::openFileDescription);
+
+    HeadlessControls controls;
+    auto table = std::make_unique<mailbox::Table>();
+    EXPECT_EQ(errorText([&] { mailbox::scan(mailbox, controls, *table); }), clientRunningText(mailbox));
+}
+
+TEST(MailClientLock, LooksWhereALinkLeads)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "profile/Mail");
+    const fs::path target = dir.write("profile/Mail/Inbox", kOneAttachment);
+    const fs::path link = dir.path() / "Inbox-link";
+    fs::create_symlink(target, link);
+    LockHolder client(dir.path() / "profile/.parentlock");
+
+    HeadlessControls controls;
+    auto table = std::make_unique<mailbox::Table>();
+    EXPECT_EQ(errorText([&] { mailbox::scan(link, controls, *table); }), clientRunningText(link));
+    EXPECT_EQ(readBytes(target), kOneAttachment);
+}
+
+/// The client may start at any time after the list was made: before Execute! or while it runs.
+TEST(MailClientLock, RefusesTheRewriteWhenTheClientStartsAfterTheList)
+{
+    for (const bool duringPass : {false, true}) {
+        SCOPED_TRACE(duringPass ? "client starts during the removal" : "client starts before the removal");
+        TempDir dir;
+        fs::create_directories(dir.path() / "profile/Mail");
+        const fs::path mailbox = dir.write("profile/Mail/Inbox", kOneAttachment);
+        const fs::path lock = dir.path() / "profile/.parentlock";
+
+        InterruptingControls controls;
+        auto table = std::make_unique<mailbox::Table>();
+        mailbox::scan(mailbox, controls, *table);
+        controls.items.at(0).checked = true;
+        std::optional<LockHolder> client;
+        if (duringPass)
+            controls.interruption = [&] { client.emplace(lock); };
+        else
+            client.emplace(lock);
+
+        EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table); }),
+                  clientRunningText(mailbox));
+        EXPECT_TRUE(client.has_value());
+        EXPECT_EQ(readBytes(mailbox), kOneAttachment);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mailbox.parent_path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Inbox"});
+    }
+}
+
+} // namespace
