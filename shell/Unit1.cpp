@@ -85,7 +85,11 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     // The client area below the menu bar; the controls keep their places and sizes in it.
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // Where MS Sans Serif is missing, faces of about its width come next, so that the labels of
+    // the top strip keep clear of each other; the platform's own fallback comes after them.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans")});
     font.setPixelSize(11);
     client->setFont(font);
     QPalette palette = client->palette();
