@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QWindow>
+#include <vector>
 
 namespace {
 
@@ -44,33 +45,48 @@ QLabel* sizedLabel(const char* name, QPoint place, QWidget* client)
     return label;
 }
 
+/// Which items are selected, read from the selection's ranges at once: asking item by item walks
+/// every range each time, which is slow for a selection made of thousands of separate rows.
+std::vector<bool> selectedItems(const QListWidget& list)
+{
+    std::vector<bool> selected(static_cast<std::size_t>(list.count()));
+    for (const QItemSelectionRange& range : list.selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected[static_cast<std::size_t>(row)] = true;
+    }
+    return selected;
+}
+
 /// One pass over the items: item i ends up selected when rule(whether i is selected) holds.
-/// Runs of neighbouring items go to the selection model as one range each, which keeps
-/// selections of thousands of items quick.
 void setSelections(QListWidget& list, bool (*rule)(bool selected))
 {
-    QItemSelection selection;
+    const std::vector<bool> before = selectedItems(list);
     const int count = list.count();
+    QItemSelection after;
     int runStart = -1;
     for (int i = 0; i <= count; ++i) {
-        const bool selected = i < count && rule(list.item(i)->isSelected());
+        const bool selected = i < count && rule(before[static_cast<std::size_t>(i)]);
         if (selected && runStart < 0)
             runStart = i;
         if (!selected && runStart >= 0) {
-            selection.select(list.model()->index(runStart, 0), list.model()->index(i - 1, 0));
+            after.select(list.model()->index(runStart, 0), list.model()->index(i - 1, 0));
             runStart = -1;
         }
     }
-    list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Neighbouring items go in as one range, and the old selection is cleared first: the selection
+    // model compares an old and a new selection range by range.
+    list.selectionModel()->clearSelection();
+    list.selectionModel()->select(after, QItemSelectionModel::Select);
 }
 
 /// One pass over the items: item i ends up checked when rule(selected, checked) holds for it.
 void setChecks(QListWidget& list, bool (*rule)(bool selected, bool checked))
 {
+    const std::vector<bool> selected = selectedItems(list);
     const int count = list.count();
     for (int i = 0; i < count; ++i) {
         QListWidgetItem* item = list.item(i);
-        const bool checked = rule(item->isSelected(), item->checkState() == Qt::Checked);
+        const bool checked = rule(selected[static_cast<std::size_t>(i)], item->checkState() == Qt::Checked);
         item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     }
 }
