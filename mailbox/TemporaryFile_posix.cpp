@@ -4,6 +4,7 @@
 #include "ProfileLock.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -127,7 +128,24 @@ void TemporaryFile::replaceTarget()
     // A mail client started while the pass ran must not have the file replaced under it.
     if (mailClientRunning(target_))
         throw cannotOpen(shownAs_, kMailClientRunning);
-    // A second name for the old content lets a failed directory sync put it back.
+    // Exchanging the names keeps the old content under the temporary name until the exchange is on
+    // disk, so that a failed directory sync can put it back; it makes no further name, which a
+    // directory of another user's might not let the process remove again.
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+        if (const int reason = syncDirectory(target_.parent_path()); reason != 0) {
+            // Should the way back fail too, the old content stays under the temporary name.
+            if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
+                path_.clear();
+            throw cannotCreate(shownAs_, systemReason(reason));
+        }
+        ::unlink(path_.c_str());
+        path_.clear();
+        return;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        throw cannotCreate(shownAs_, systemReason(errno));
+
+    // Where the file system cannot exchange names, a second name for the old content does the same.
     const std::filesystem::path previous = path_.native() + ".old";
     const bool kept = ::link(target_.c_str(), previous.c_str()) == 0;
     if (::rename(path_.c_str(), target_.c_str()) != 0) {

@@ -1,0 +1,322 @@
+"""A rewrite that fails at any of its steps leaves the mailbox byte for byte as it was, leaves no
+file beside it, and says why, naming the mailbox."""
+
+import os
+import re
+import resource
+import shutil
+import signal
+import subprocess
+import time
+import unittest
+
+import faultlib
+from faultlib import (
+    ONE_ATTACHMENT,
+    ONE_ATTACHMENT_REMOVED,
+    TIMEOUT,
+    FaultCase,
+    Scratch,
+    cannot_create,
+    error_box,
+    invocations,
+    mount,
+    multi_block_mailbox,
+    private_mounts,
+    refused,
+    remove_all,
+    require,
+    require_root,
+    require_strace,
+    traced_removal,
+    umount,
+)
+
+TEMPORARY = r"\.Inbox\.quillmere-\w{6}"
+ON_TEMPORARY = r"^\w+\(\d+<[^>]*/" + TEMPORARY + ">"
+STREAM_WRITE_ERROR = error_box("Stream write error")
+#: strace options that make the file system refuse to exchange two names, as some do.
+NO_EXCHANGE = ("-e", "inject=renameat2:error=EINVAL")
+
+
+class InjectedFailures(FaultCase):
+    """Each system call of the rewrite fails once, by strace's fault injection, on a file system
+    that can exchange two names in one step and on one that cannot; the mailbox is large enough
+    to be written in several blocks, and every block's write fails in turn."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_strace()
+        cls.content = multi_block_mailbox()
+        cls.calls = {}
+        for flavour in ((), NO_EXCHANGE):
+            with Scratch(cls.content) as dry:
+                result, cls.calls[flavour], _ = traced_removal(dry.path, *flavour)
+            assert result.returncode == 0, result.stderr
+
+    def fail_call(self, name, pattern, error, flavour=(), number=None):
+        """Fails the call of that name whose traced line matches (the first, or the given
+        invocation); checks that it was that call and that nothing changed."""
+        if number is None:
+            numbers = invocations(self.calls[flavour], name, pattern)
+            self.assertTrue(numbers, "the dry run made no %s matching %s" % (name, pattern))
+            number = numbers[0]
+        with Scratch(self.content) as scratch:
+            result, _, injected = traced_removal(
+                scratch.path, *flavour, "-e", "inject=%s:error=%s:when=%d" % (name, error, number))
+            meant = [line for line in injected if line.startswith(name + "(") and re.search(pattern, line)]
+            self.assertEqual(len(meant), 1, "the injected call is not the one meant: %s" % injected)
+            self.assertUntouched(scratch)
+            return result, scratch.path
+
+    def test_every_step_fails_cleanly(self):
+        temporary_path = r'"[^"]*/' + TEMPORARY + '"'
+        directory_open = r'quillmere-faults-\w+", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY'
+        directory_sync = r"^fsync\(\d+<[^>]*/quillmere-faults-\w+>\)"
+        eio = "Input/output error"
+        steps = [
+            ("creating the temporary file", (), "openat", temporary_path, "EACCES", "Permission denied"),
+            ("giving it the owner", (), "fchown", ON_TEMPORARY, "EIO", eio),
+            ("giving it the permission bits", (), "fchmod", ON_TEMPORARY, "EIO", eio),
+            ("syncing it", (), "fsync", ON_TEMPORARY, "EIO", eio),
+            ("closing it", (), "close", ON_TEMPORARY, "EIO", eio),
+            ("exchanging it with the mailbox", (), "renameat2", temporary_path, "EIO", eio),
+            ("opening the directory", (), "openat", directory_open, "EACCES", "Permission denied"),
+            ("syncing the directory", (), "fsync", directory_sync, "EIO", eio),
+            ("renaming it over the mailbox", NO_EXCHANGE, "rename", temporary_path, "EIO", eio),
+            ("opening the directory after a rename", NO_EXCHANGE, "openat", directory_open, "EACCES",
+             "Permission denied"),
+            ("syncing the directory after a rename", NO_EXCHANGE, "fsync", directory_sync, "EIO", eio),
+        ]
+        for step, flavour, name, pattern, error, reason in steps:
+            with self.subTest(step):
+                result, path = self.fail_call(name, pattern, error, flavour)
+                self.assertFailedWith(result, cannot_create(path, reason))
+
+    def test_every_block_write_fails_cleanly(self):
+        writes = invocations(self.calls[()], "write", ON_TEMPORARY)
+        self.assertGreaterEqual(len(writes), 2, "the mailbox was written in one block")
+        for block, number in enumerate(writes, 1):
+            with self.subTest(block=block):
+                result, _ = self.fail_call("write", ON_TEMPORARY, "ENOSPC", number=number)
+                self.assertFailedWith(result, STREAM_WRITE_ERROR)
+
+    def test_a_refused_second_name_does_not_stop_the_rename(self):
+        # Neither an exchange nor a hard link (as on some file systems): the rename goes on.
+        with Scratch() as scratch:
+            result, _, injected = traced_removal(scratch.path, *NO_EXCHANGE, "-e", "inject=link:error=EPERM")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual([line.split("(")[0] for line in injected], ["renameat2", "link"])
+            self.assertEqual(scratch.read(), ONE_ATTACHMENT_REMOVED)
+            self.assertEqual(scratch.names(), ["Inbox"])
+
+
+class FileSizeLimit(FaultCase):
+    """A real short write: past the process's file size limit the kernel writes what fits and
+    reports fewer bytes than asked, and the next write fails."""
+
+    def test_short_write(self):
+        with Scratch(ONE_ATTACHMENT * 400) as scratch:
+            limit = len(scratch.content) // 3
+
+            def limit_file_size():
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+            result = remove_all(scratch.path, preexec_fn=limit_file_size)
+            self.assertFailedWith(result, STREAM_WRITE_ERROR)
+            self.assertUntouched(scratch)
+
+
+class MountedFileSystems(FaultCase):
+    """A small tmpfs and a read-only bind mount, in a mount namespace of this test's own, so that
+    nothing stays mounted whatever happens to the test."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_root()
+        private_mounts()
+
+    def setUp(self):
+        self.mounted = []
+        self.scratch = Scratch(b"")
+
+    def tearDown(self):
+        for target in reversed(self.mounted):
+            umount(target)
+        self.scratch.close()
+
+    def mount_point(self, name, *options):
+        target = os.path.join(self.scratch.dir, name)
+        os.mkdir(target)
+        mount(*options, target)
+        self.mounted.append(target)
+        return target
+
+    def tmpfs(self):
+        return self.mount_point("tmpfs", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs")
+
+    def test_not_enough_free_space_fails_before_anything_is_created(self):
+        # Every break may become CR LF: old size plus one byte per line must fit.
+        directory = self.tmpfs()
+        content = ONE_ATTACHMENT * 2000
+        scratch = Scratch(content, parent=directory)
+        free = os.statvfs(directory).f_bavail * os.statvfs(directory).f_frsize
+        self.assertLess(free, len(content) + content.count(b"\n"))
+        before = os.stat(scratch.dir).st_mtime_ns
+        result = remove_all(scratch.path)
+        self.assertFailedWith(result, cannot_create(scratch.path, "Not enough free space"))
+        self.assertUntouched(scratch)
+        self.assertEqual(os.stat(scratch.dir).st_mtime_ns, before, "a file was created and removed")
+
+    def test_enough_free_space_is_used(self):
+        directory = self.tmpfs()
+        scratch = Scratch(ONE_ATTACHMENT * 1000, parent=directory)
+        result = remove_all(scratch.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(scratch.read(), ONE_ATTACHMENT_REMOVED * 1000)
+        self.assertEqual(scratch.names(), ["Inbox"])
+
+    def test_read_only_file_system(self):
+        source = os.path.join(self.scratch.dir, "source")
+        os.mkdir(source)
+        scratch = Scratch(parent=source)
+        view = self.mount_point("view", "--bind", scratch.dir)
+        mount("-o", "remount,bind,ro", view)
+        path = os.path.join(view, "Inbox")
+        result = remove_all(path)
+        self.assertFailedWith(result, cannot_create(path, "Read-only file system"))
+        self.assertUntouched(scratch)
+
+    def test_file_system_fills_up_during_the_write(self):
+        # Another program takes the free space after the check: the driver is stopped once its
+        # temporary file exists, the tmpfs filled but for 64 KiB, and the driver let go on; the
+        # kernel then writes what fits (a short write) and refuses the rest.
+        require_strace()
+        directory = self.tmpfs()
+        scratch = Scratch(ONE_ATTACHMENT * 400, parent=directory)
+        trace_file = self.scratch.dir + "/trace"
+        strace = subprocess.Popen(
+            ["strace", "-o", trace_file, "-y", "-e", "trace=fchmod,write", "-e", "inject=fchmod:signal=SIGSTOP:when=1",
+             faultlib.DRIVER, "path=" + scratch.path, "list", "check=all", "execute"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            driver = wait_until_stopped(strace.pid, trace_file)
+            fill_leaving(directory, 64 * 1024)
+            os.kill(driver, signal.SIGCONT)
+            _, stderr = strace.communicate(timeout=TIMEOUT)
+        finally:
+            if strace.poll() is None:
+                strace.kill()
+                strace.wait()
+        self.assertEqual(stderr, STREAM_WRITE_ERROR)
+        self.assertEqual(scratch.read(), scratch.content)
+        self.assertEqual(scratch.names(), ["Inbox"])
+        with open(trace_file) as traced:
+            writes = [line for line in traced if line.startswith("write(") and re.match(ON_TEMPORARY, line)]
+        short = re.match(r".*, (\d+)\) += (\d+)$", writes[0].rstrip())
+        self.assertTrue(short and 0 < int(short.group(2)) < int(short.group(1)), writes)
+        self.assertIn("ENOSPC", writes[1])
+
+
+def wait_until_stopped(strace_pid, trace_file):
+    """The pid of strace's child once strace reports it stopped by the injected signal."""
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        if os.path.exists(trace_file):
+            with open(trace_file) as traced:
+                if "--- stopped by SIGSTOP ---" in traced.read():
+                    with open("/proc/%d/task/%d/children" % (strace_pid, strace_pid)) as children:
+                        return int(children.read().split()[0])
+        time.sleep(0.01)
+    raise AssertionError("the driver never stopped at its temporary file")
+
+
+def fill_leaving(directory, room):
+    """Fills the file system but for about room bytes, as another program writing would."""
+    fd = os.open(os.path.join(directory, "filler"), os.O_WRONLY | os.O_CREAT | os.O_CLOEXEC, 0o644)
+    try:
+        block = b"\0" * 65536
+        while True:
+            try:
+                if os.write(fd, block) == 0:
+                    break
+            except OSError:
+                break
+        os.ftruncate(fd, max(0, os.fstat(fd).st_size - room))
+    finally:
+        os.close(fd)
+
+
+class OtherUser(FaultCase):
+    """The driver runs as nobody (root ignores permissions): what that user may not do fails
+    before anything changes."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_root()
+        require(shutil.which("setpriv"), "setpriv is missing")
+        cls.home = Scratch(b"")
+        os.chmod(cls.home.dir, 0o755)
+        # A copy nobody can run, wherever the build directory lies.
+        cls.driver = os.path.join(cls.home.dir, "quillmere-driver")
+        shutil.copy(faultlib.DRIVER, cls.driver)
+        os.chmod(cls.driver, 0o755)
+        why = refused(cls.as_nobody() + [cls.driver, "status"])
+        require(why is None, "cannot run the driver as nobody: %s" % why)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.home.close()
+
+    @staticmethod
+    def as_nobody(*groups):
+        command = ["setpriv", "--reuid=65534", "--regid=65534"]
+        return command + (["--groups=" + ",".join(map(str, groups))] if groups else ["--clear-groups"])
+
+    def scratch(self, directory_owner, directory_mode, mailbox_owner, mailbox_mode):
+        scratch = Scratch(parent=self.home.dir)
+        self.addCleanup(scratch.close)
+        os.chown(scratch.dir, *directory_owner)
+        os.chmod(scratch.dir, directory_mode)
+        os.chown(scratch.path, *mailbox_owner)
+        os.chmod(scratch.path, mailbox_mode)
+        return scratch
+
+    def remove_all_as(self, scratch, *groups):
+        return subprocess.run(self.as_nobody(*groups) + [self.driver, "path=" + scratch.path, "list", "check=all",
+                                                         "execute"],
+                              capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+
+    def test_directory_not_writable(self):
+        scratch = self.scratch((0, 0), 0o755, (65534, 65534), 0o644)
+        result = self.remove_all_as(scratch)
+        self.assertFailedWith(result, cannot_create(scratch.path, "Permission denied"))
+        self.assertUntouched(scratch)
+
+    def test_mailbox_not_writable_in_a_writable_directory(self):
+        # The rename would need only the directory: the file's own permission must still count.
+        scratch = self.scratch((65534, 65534), 0o755, (0, 0), 0o644)
+        result = self.remove_all_as(scratch)
+        self.assertFailedWith(result, cannot_create(scratch.path, "Permission denied"))
+        self.assertUntouched(scratch)
+        self.assertEqual(os.stat(scratch.path).st_uid, 0)
+
+    def test_rename_refused_in_a_sticky_directory(self):
+        # Anyone may write the mailbox, but only its owner may replace it there.
+        scratch = self.scratch((0, 0), 0o1777, (0, 0), 0o666)
+        result = self.remove_all_as(scratch)
+        self.assertFailedWith(result, cannot_create(scratch.path, "Operation not permitted"))
+        self.assertUntouched(scratch)
+
+    def test_group_kept_where_only_the_group_may_be_set(self):
+        group = 4242
+        scratch = self.scratch((65534, 65534), 0o755, (0, group), 0o664)
+        result = self.remove_all_as(scratch, group)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(scratch.read(), ONE_ATTACHMENT_REMOVED)
+        status = os.stat(scratch.path)
+        self.assertEqual((status.st_uid, status.st_gid, status.st_mode & 0o7777), (65534, group, 0o664))
+
+
+if __name__ == "__main__":
+    unittest.main()
