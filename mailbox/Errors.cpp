@@ -3,6 +3,13 @@
 #include "Wiadomosc.h"
 #include <system_error>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace mailbox {
 
 namespace {
@@ -57,7 +64,23 @@ Error tooManyMessages()
 
 std::string systemReason(int errorCode)
 {
+#ifdef _WIN32
+    // The system's text in UTF-8, as the paths are, rather than in the ANSI code page.
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                              FORMAT_MESSAGE_IGNORE_INSERTS,
+                                          nullptr, static_cast<DWORD>(errorCode), 0, reinterpret_cast<LPWSTR>(&text), 0,
+                                          nullptr);
+    std::string reason;
+    if (length > 0) {
+        const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        reason.resize(static_cast<std::size_t>(size));
+        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), reason.data(), size, nullptr, nullptr);
+    }
+    ::LocalFree(text);
+#else
     std::string reason = std::system_category().message(errorCode);
+#endif
     while (!reason.empty() && isTrimmedFromReason(static_cast<unsigned char>(reason.back())))
         reason.pop_back();
     return reason;
