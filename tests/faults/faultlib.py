@@ -198,6 +198,9 @@ def umount(target):
 # strace: the driver is one deterministic process, so a dry run tells which invocation of a
 # system call is the one to fail, and an injected run then fails exactly that invocation.
 
+#: strace options that make the file system refuse to exchange two names, as some do.
+NO_EXCHANGE = ("-e", "inject=renameat2:error=EINVAL")
+
 TRACED = re.compile(r"^(?P<name>[a-z0-9_]+)\(")
 
 

@@ -12,6 +12,7 @@ import unittest
 
 import faultlib
 from faultlib import (
+    NO_EXCHANGE,
     ONE_ATTACHMENT,
     ONE_ATTACHMENT_REMOVED,
     TIMEOUT,
@@ -35,8 +36,6 @@ from faultlib import (
 TEMPORARY = r"\.Inbox\.quillmere-\w{6}"
 ON_TEMPORARY = r"^\w+\(\d+<[^>]*/" + TEMPORARY + ">"
 STREAM_WRITE_ERROR = error_box("Stream write error")
-#: strace options that make the file system refuse to exchange two names, as some do.
-NO_EXCHANGE = ("-e", "inject=renameat2:error=EINVAL")
 
 
 class InjectedFailures(FaultCase):
