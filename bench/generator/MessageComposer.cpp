@@ -1,5 +1,6 @@
 #include "MessageComposer.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
