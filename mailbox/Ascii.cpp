@@ -5,23 +5,6 @@
 
 namespace mailbox {
 
-namespace {
-
-bool equalsLowered(const char* bytes, std::string_view lowerText)
-{
-    for (std::size_t i = 0; i < lowerText.size(); ++i)
-        if (lowerAscii(bytes[i]) != lowerText[i])
-            return false;
-    return true;
-}
-
-} // namespace
-
-bool startsWithLowered(std::string_view line, std::string_view lowerText)
-{
-    return line.size() >= lowerText.size() && equalsLowered(line.data(), lowerText);
-}
-
 std::size_t findLowered(std::string_view line, std::string_view lowerText)
 {
     assert(!lowerText.empty() && !(lowerText.back() >= 'a' && lowerText.back() <= 'z'));

@@ -9,13 +9,4 @@ int progressPosition(std::int64_t lineNumber, std::int64_t lineCount)
 
 RepaintCadence::RepaintCadence(std::int64_t lineCount) : every_((lineCount - 1) / 100) {}
 
-bool RepaintCadence::due()
-{
-    const bool repaint = counter_ >= every_;
-    if (repaint)
-        counter_ = 0;
-    ++counter_;
-    return repaint;
-}
-
 } // namespace mailbox

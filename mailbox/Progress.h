@@ -14,7 +14,14 @@ public:
     explicit RepaintCadence(std::int64_t lineCount);
 
     /// Called once per line, after that line's progress is known: whether to repaint now.
-    bool due();
+    bool due()
+    {
+        const bool repaint = counter_ >= every_;
+        if (repaint)
+            counter_ = 0;
+        ++counter_;
+        return repaint;
+    }
 
 private:
     std::int64_t every_;
