@@ -8,7 +8,12 @@ namespace mailbox {
 
 namespace {
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Tiny blocks, so that the fuzzer's short inputs cross block ends and outgrow the buffer.
+constexpr std::size_t kBlockSize = 64;
+#else
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+#endif
 
 } // namespace
 

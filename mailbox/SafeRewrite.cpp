@@ -6,7 +6,12 @@ namespace mailbox {
 
 namespace {
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// A tiny buffer, so that the fuzzer's short inputs are written in several blocks.
+constexpr std::size_t kBufferSize = 256;
+#else
 constexpr std::size_t kBufferSize = std::size_t{4} << 20;
+#endif
 constexpr std::string_view kLineEnd = "\r\n";
 
 } // namespace

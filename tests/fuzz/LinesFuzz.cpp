@@ -1,0 +1,24 @@
+// The streamed line reader against the rule: the same lines and the same count, also where a
+// line or a CR LF straddles the reader's blocks or outgrows its buffer (tiny in this build).
+
+#include "FuzzSupport.h"
+#include "Reference.h"
+#include "mailbox/LineSource.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string_view> expected = referenceLines(bytes);
+
+    mailbox::LineSource source(writeMailbox(bytes));
+    require(source.count() == static_cast<std::int64_t>(expected.size()), "the count is the number of lines");
+    std::string_view line;
+    std::size_t index = 0;
+    while (source.next(line)) {
+        require(index < expected.size(), "no line beyond the count");
+        require(line == expected[index], "each line is the rule's line");
+        ++index;
+    }
+    require(index == expected.size(), "every line is read");
+    return 0;
+}

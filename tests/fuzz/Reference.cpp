@@ -1,0 +1,117 @@
+#include "Reference.h"
+
+namespace {
+
+std::string lowered(std::string_view line)
+{
+    std::string lower(line);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    return lower;
+}
+
+/// The rest of the line from byte index start, less its last dropLast bytes; empty where none remain.
+std::string cut(std::string_view line, std::size_t start, std::size_t dropLast)
+{
+    if (start + dropLast >= line.size())
+        return {};
+    return std::string(line.substr(start, line.size() - start - dropLast));
+}
+
+} // namespace
+
+std::vector<std::string_view> referenceLines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.push_back(bytes.substr(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+std::string withCrLf(const std::vector<std::string_view>& lines)
+{
+    std::string text;
+    for (const std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+ReferenceScan referenceScan(const std::vector<std::string_view>& lines)
+{
+    ReferenceScan scan;
+    for (const std::string_view line : lines) {
+        const std::string lower = lowered(line);
+        if (lower.starts_with("date:")) {
+            if (scan.entries.size() == mailbox::kMaxMessages) {
+                scan.overflow = true;
+                break;
+            }
+            scan.entries.push_back(mailbox::TWiadomosc{std::string(line), {}, {}});
+        }
+        if (scan.entries.empty())
+            continue;
+        mailbox::TWiadomosc& entry = scan.entries.back();
+        if (const auto at = lower.find("boundary=\""); at != std::string::npos && entry.granica.empty())
+            entry.granica = cut(line, at + 10, 1);
+        if (const auto at = lower.find("subject:"); at != std::string::npos && entry.temat.empty())
+            entry.temat = cut(line, at + 9, 0);
+    }
+    return scan;
+}
+
+ReferenceRemoval referenceRemoval(const std::vector<std::string_view>& lines, const mailbox::Table& table,
+                                  const std::vector<bool>& checked)
+{
+    ReferenceRemoval removal;
+    std::int64_t m = -1;
+    bool isChecked = false, header = false, attachment = false, body = false;
+    bool previousEmpty = false;
+    for (const std::string_view line : lines) {
+        const auto next = static_cast<std::size_t>(m + 1);
+        if (next < table.size() && line == table[next].data) {
+            ++m;
+            header = attachment = body = false;
+            if (static_cast<std::size_t>(m) >= checked.size()) {
+                removal.indexError = m;
+                return removal;
+            }
+            isChecked = checked[static_cast<std::size_t>(m)];
+        }
+        static const std::string none;
+        const std::string& boundary = m >= 0 ? table[static_cast<std::size_t>(m)].granica : none;
+        if (!boundary.empty()) {
+            if (line == "--" + boundary + "--")
+                header = body = attachment = false;
+            if (header && lowered(line).find("name=") != std::string::npos) {
+                header = false;
+                attachment = true;
+            }
+            if (line == "--" + boundary) {
+                header = true;
+                body = attachment = false;
+            }
+        }
+        // An mbox separator after an empty line ends an attachment that no delimiter closed.
+        if (previousEmpty && line.starts_with("From "))
+            header = attachment = body = false;
+        removal.dropped.push_back(isChecked && attachment && body);
+        if (line.empty()) {
+            header = false;
+            body = true;
+        }
+        previousEmpty = line.empty();
+    }
+    return removal;
+}

@@ -1,0 +1,86 @@
+// The removal with check marks chosen by the input, against the rule: nothing checked gives the
+// input with every break CR LF; otherwise the output is the input's lines in order without the
+// attachment body lines of the checked messages, and only those; a second removal with the same
+// marks drops nothing more; a list index error writes nothing.
+
+#include "FuzzSupport.h"
+#include "HeadlessControls.h"
+#include "Reference.h"
+#include "mailbox/Errors.h"
+#include "mailbox/Removal.h"
+#include "mailbox/Scan.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+/// Control byte 0 chooses the marks: none, all, or item k checked where bit k % 64 of the next
+/// eight bytes is set.
+std::vector<bool> checkMarks(const FuzzInput& input, std::size_t items)
+{
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        mask |= std::uint64_t{input.control(1 + i)} << (8 * i);
+    std::vector<bool> checked(items);
+    for (std::size_t k = 0; k < items; ++k) {
+        switch (input.control(0) & 3) {
+        case 0: checked[k] = false; break;
+        case 1: checked[k] = true; break;
+        default: checked[k] = (mask >> (k % 64)) & 1;
+        }
+    }
+    return checked;
+}
+
+std::string keptLines(const std::vector<std::string_view>& lines, const std::vector<bool>& dropped)
+{
+    std::vector<std::string_view> kept;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!dropped[i])
+            kept.push_back(lines[i]);
+    return withCrLf(kept);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const FuzzInput input(data, size, 9);
+    const std::string bytes(input.payload);
+    const std::vector<std::string_view> lines = referenceLines(bytes);
+    const std::filesystem::path& file = writeMailbox(bytes);
+
+    static const auto table = std::make_unique<mailbox::Table>();
+    table->fill({});
+    HeadlessControls controls;
+    try {
+        mailbox::scan(file, controls, *table);
+    } catch (const mailbox::Error&) {
+        // Too many messages: the first 10,000 are listed and the removal works on them.
+    }
+    const std::vector<bool> checked = checkMarks(input, controls.items.size());
+    for (std::size_t k = 0; k < checked.size(); ++k)
+        controls.items[k].checked = checked[k];
+    const ReferenceRemoval expected = referenceRemoval(lines, *table, checked);
+
+    try {
+        mailbox::removeAttachments(file, controls, *table);
+    } catch (const mailbox::Error& error) {
+        require(expected.indexError.has_value(), "the removal fails only for a missing list item");
+        require(std::string_view(error.what()) == mailbox::listIndexOutOfBounds(*expected.indexError).what(),
+                "the index error names the missing item");
+        require(readFile(file) == bytes, "a failed removal writes nothing");
+        return 0;
+    }
+    require(!expected.indexError, "the removal stops where the list has no item");
+    const std::string output = readFile(file);
+    if (std::find(checked.begin(), checked.end(), true) == checked.end())
+        require(output == withCrLf(lines), "with nothing checked, only the breaks change");
+    require(output == keptLines(lines, expected.dropped),
+            "the output is the input's lines less the attachment bodies of checked messages");
+
+    mailbox::removeAttachments(file, controls, *table);
+    require(readFile(file) == output, "a second removal with the same marks drops nothing more");
+    return 0;
+}

@@ -1,0 +1,72 @@
+// The scan against the rule: the same entries and list items, the end marker after the last,
+// nothing written past it, and the stop at the 10,001st message.
+
+#include "FuzzSupport.h"
+#include "HeadlessControls.h"
+#include "Reference.h"
+#include "mailbox/Errors.h"
+#include "mailbox/Scan.h"
+
+#include <memory>
+
+namespace {
+
+/// Fields no scan writes (short enough not to allocate, as the whole table is reset per input).
+const mailbox::TWiadomosc kUnwritten{"~data", "~subject", "~boundary"};
+
+/// One control byte value (rare, as such files are long) repeats a short payload more often
+/// than the table has room for messages.
+constexpr std::uint8_t kRepeat = 'R';
+
+std::string mailboxFrom(const FuzzInput& input)
+{
+    std::string bytes(input.payload);
+    if (input.control(0) == kRepeat && !bytes.empty() && bytes.size() <= 64) {
+        std::string repeated;
+        for (std::size_t copy = 0; copy <= mailbox::kMaxMessages; ++copy)
+            repeated += bytes;
+        return repeated;
+    }
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const FuzzInput input(data, size, 1);
+    const std::string bytes = mailboxFrom(input);
+    const ReferenceScan expected = referenceScan(referenceLines(bytes));
+
+    // On the heap, so that a write past the table's end is caught.
+    static const auto table = std::make_unique<mailbox::Table>();
+    table->fill(kUnwritten);
+    HeadlessControls controls;
+    controls.addItem("left from an earlier scan");
+    bool overflow = false;
+    try {
+        mailbox::scan(writeMailbox(bytes), controls, *table);
+    } catch (const mailbox::Error& error) {
+        overflow = std::string_view(error.what()) == mailbox::tooManyMessages().what();
+        require(overflow, "the scan fails only for too many messages");
+    }
+
+    const std::size_t found = expected.entries.size();
+    require(overflow == expected.overflow, "the scan stops at the 10,001st message start");
+    require(controls.items.size() == found, "one list item per message, the old ones gone");
+    require(controls.ilosc == std::to_string(found), "the count shows the number of messages");
+    for (std::size_t k = 0; k < found; ++k) {
+        const mailbox::TWiadomosc& entry = (*table)[k];
+        require(entry.data == expected.entries[k].data, "the entry holds its date line");
+        require(entry.temat == expected.entries[k].temat, "the entry holds its subject");
+        require(entry.granica == expected.entries[k].granica, "the entry holds its boundary");
+        require(controls.items[k].text == entry.data + " " + entry.temat + " " + entry.granica,
+                "the item joins the entry's fields with single spaces");
+    }
+    require((*table)[found].data == mailbox::kEndMarker, "the end marker follows the last message");
+    require((*table)[found].temat == kUnwritten.temat && (*table)[found].granica == kUnwritten.granica,
+            "only the marker entry's date line is written");
+    for (std::size_t k = found + 1; k < table->size(); ++k)
+        require((*table)[k].data == kUnwritten.data, "no entry after the marker is written");
+    return 0;
+}
