@@ -1,5 +1,5 @@
 // The scan against the rule: the same entries and list items, the end marker after the last,
-// nothing written past it, and the stop at the 10,001st message.
+// nothing written past it, and the stop at the 10,001st message start.
 
 #include "FuzzSupport.h"
 #include "HeadlessControls.h"
@@ -14,19 +14,17 @@ namespace {
 /// Fields no scan writes (short enough not to allocate, as the whole table is reset per input).
 const mailbox::TWiadomosc kUnwritten{"~data", "~subject", "~boundary"};
 
-/// One control byte value (rare, as such files are long) repeats a short payload more often
-/// than the table has room for messages.
-constexpr std::uint8_t kRepeat = 'R';
+/// One control byte value puts 9,999 message starts before the payload, so that the payload's
+/// own date lines meet the table's last entry and the one beyond it.
+constexpr std::uint8_t kNearlyFull = 'R';
 
 std::string mailboxFrom(const FuzzInput& input)
 {
-    std::string bytes(input.payload);
-    if (input.control(0) == kRepeat && !bytes.empty() && bytes.size() <= 64) {
-        std::string repeated;
-        for (std::size_t copy = 0; copy <= mailbox::kMaxMessages; ++copy)
-            repeated += bytes;
-        return repeated;
-    }
+    std::string bytes;
+    if (input.control(0) == kNearlyFull)
+        for (std::size_t k = 1; k < mailbox::kMaxMessages; ++k)
+            bytes += "date:\n";
+    bytes += input.payload;
     return bytes;
 }
 
