@@ -1,7 +1,6 @@
 #include "InputFile.h"
 
 #include "Errors.h"
-#include "ProfileLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -40,10 +39,6 @@ InputFile::InputFile(const std::filesystem::path& path)
     if (problem != 0) {
         ::close(fd);
         throw cannotOpen(path, systemReason(problem));
-    }
-    if (mailClientRunning(path)) {
-        ::close(fd);
-        throw cannotOpen(path, kMailClientRunning);
     }
     identity_ = identityOf(st);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

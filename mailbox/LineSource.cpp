@@ -1,6 +1,8 @@
 #include "LineSource.h"
 
+#include "Errors.h"
 #include "LineBreaks.h"
+#include "ProfileLock.h"
 
 #include <cstring>
 
@@ -19,6 +21,8 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 LineSource::LineSource(const std::filesystem::path& path) : file_(path), buffer_(kBlockSize)
 {
+    if (mailClientRunning(path))
+        throw cannotOpen(path, kMailClientRunning);
     LineCounter counter;
     while (const std::size_t got = file_.read(buffer_.data(), buffer_.size()))
         counter.add(std::string_view(buffer_.data(), got));

@@ -1,7 +1,6 @@
 #include "ProfileLock.h"
 
 #include <fcntl.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace mailbox {
@@ -32,18 +31,9 @@ bool lockedByOther(const std::filesystem::path& lockFile)
 
 } // namespace
 
-bool mailClientRunning(const std::filesystem::path& mailbox)
+bool profileLockHeld(const std::filesystem::path& directory)
 {
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::canonical(mailbox, error);
-    if (error)
-        return false;
-    for (std::filesystem::path directory = file.parent_path();; directory = directory.parent_path()) {
-        if (lockedByOther(directory / kLockName))
-            return true;
-        if (directory == directory.root_path())
-            return false;
-    }
+    return lockedByOther(directory / kLockName);
 }
 
 } // namespace mailbox

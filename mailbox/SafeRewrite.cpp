@@ -1,5 +1,7 @@
 #include "SafeRewrite.h"
 
+#include "ProfileLock.h"
+
 #include <cstring>
 
 namespace mailbox {
@@ -80,6 +82,9 @@ void SafeRewrite::commit()
         FileIdentity now;
         if (!currentIdentity(target_, now) || now != loaded_)
             throw cannotCreate(mailbox_, "The mailbox was changed by another program while it was processed");
+        // A mail client started while the pass ran must not have the file replaced under it.
+        if (mailClientRunning(target_))
+            throw cannotOpen(mailbox_, kMailClientRunning);
         temporary_->replaceTarget();
     } catch (...) {
         temporary_.reset();

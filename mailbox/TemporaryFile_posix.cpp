@@ -1,7 +1,6 @@
 #include "TemporaryFile.h"
 
 #include "Errors.h"
-#include "ProfileLock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -125,9 +124,6 @@ void TemporaryFile::finish()
 
 void TemporaryFile::replaceTarget()
 {
-    // A mail client started while the pass ran must not have the file replaced under it.
-    if (mailClientRunning(target_))
-        throw cannotOpen(shownAs_, kMailClientRunning);
     // Exchanging the names keeps the old content under the temporary name until the exchange is on
     // disk, so that a failed directory sync can put it back; it makes no further name, which a
     // directory of another user's might not let the process remove again.

@@ -1,0 +1,21 @@
+#include "ProfileLock.h"
+
+#include <system_error>
+
+namespace mailbox {
+
+bool mailClientRunning(const std::filesystem::path& mailbox)
+{
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(mailbox, error);
+    if (error)
+        return false;
+    for (std::filesystem::path directory = file.parent_path();; directory = directory.parent_path()) {
+        if (profileLockHeld(directory))
+            return true;
+        if (directory == directory.root_path())
+            return false;
+    }
+}
+
+} // namespace mailbox

@@ -1,0 +1,31 @@
+#include "ProfileLock.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace mailbox {
+
+namespace {
+
+/// The client holds the lock file open without sharing: any other open is refused.
+bool lockedByOther(const std::filesystem::path& lockFile)
+{
+    const HANDLE file = ::CreateFileW(lockFile.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+} // namespace
+
+bool profileLockHeld(const std::filesystem::path& directory)
+{
+    return lockedByOther(directory / L"parent.lock");
+}
+
+} // namespace mailbox
