@@ -53,7 +53,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
                             std::to_string(lineNumber) + " (" + std::to_string(controls.position()) + "%)");
     };
 
-    SafeRewrite output(mailboxPath, lines.identity(), lines.count());
+    SafeRewrite output(mailboxPath, lines.identity(), lineCount);
     RepaintCadence cadence(lineCount);
     std::int64_t current = -1; // index of the current message's entry
     Delimiters delimiters;
