@@ -1,22 +1,13 @@
 #include "InputFile.h"
 
 #include "Errors.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <algorithm>
 
 namespace mailbox {
 
 namespace {
-
-HANDLE asHandle(std::intptr_t handle)
-{
-    return reinterpret_cast<HANDLE>(handle);
-}
 
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
 {

@@ -1,9 +1,6 @@
 #include "ProfileLock.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 namespace mailbox {
 

@@ -1,11 +1,7 @@
 #include "TemporaryFile.h"
 
 #include "Errors.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <algorithm>
 #include <string>
@@ -13,11 +9,6 @@
 namespace mailbox {
 
 namespace {
-
-HANDLE asHandle(std::intptr_t handle)
-{
-    return reinterpret_cast<HANDLE>(handle);
-}
 
 int lastError()
 {
