@@ -1,11 +1,18 @@
 #include "LineBreaks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QUILLMERE_SSE2 1
+#endif
+
+// Where GCC or clang build for x86-64, the hot loops also come in an AVX2 form, chosen at run time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUILLMERE_AVX2 1
 #endif
 
 namespace mailbox {
@@ -17,19 +24,54 @@ constexpr bool isBreakByte(char c)
     return c == '\n' || c == '\r';
 }
 
-/// Breaks in [begin, end) where a CR directly followed by LF counts once; the byte after
-/// end is next (a CR at the block's end joins an LF that starts the next block).
-std::int64_t countBreaks(const char* begin, const char* end)
+VectorForm widestSupported()
+{
+#ifdef QUILLMERE_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return VectorForm::Avx2;
+#endif
+#ifdef QUILLMERE_SSE2
+    return VectorForm::Sse2;
+#else
+    return VectorForm::OneByOne;
+#endif
+}
+
+VectorForm form = widestSupported();
+
+/// Breaks in [p, end) where a CR directly followed by LF counts once; a CR as the last byte
+/// counts as a break of its own (the next block may still make it CR LF).
+std::int64_t countBreaksOneByOne(const char* p, const char* end)
 {
     std::int64_t breaks = 0;
-    const char* p = begin;
+    for (; p < end; ++p) {
+        if (*p == '\n')
+            ++breaks;
+        else if (*p == '\r' && (p + 1 == end || p[1] != '\n'))
+            ++breaks;
+    }
+    return breaks;
+}
+
+const char* findBreakOneByOne(const char* p, const char* end)
+{
+    while (p < end && !isBreakByte(*p))
+        ++p;
+    return p;
+}
+
+// The vector forms: each LF counts, and each CR whose next byte is not an LF. Matches add 1 to
+// byte lanes, which are summed before they can overflow; the loads stop one byte early so that
+// the next byte is always inside the block.
+
 #ifdef QUILLMERE_SSE2
-    // Each LF counts, and each CR whose next byte is not an LF. Matches add 1 to byte lanes,
-    // which are summed before they can overflow; the loads stop one byte early so that the
-    // next byte is always inside the block.
+std::int64_t countBreaksSse2(const char* p, const char* end)
+{
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i zero = _mm_setzero_si128();
+    std::int64_t breaks = 0;
     while (end - p > 16) {
         __m128i lanes = zero;
         for (int round = 0; round < 255 && end - p > 16; ++round, p += 16) {
@@ -41,22 +83,11 @@ std::int64_t countBreaks(const char* begin, const char* end)
         const __m128i sums = _mm_sad_epu8(lanes, zero);
         breaks += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
     }
-#endif
-    for (; p < end; ++p) {
-        if (*p == '\n')
-            ++breaks;
-        else if (*p == '\r' && (p + 1 == end || p[1] != '\n'))
-            ++breaks;
-    }
-    return breaks;
+    return breaks + countBreaksOneByOne(p, end);
 }
 
-} // namespace
-
-const char* findBreak(const char* begin, const char* end)
+const char* findBreakSse2(const char* p, const char* end)
 {
-    const char* p = begin;
-#ifdef QUILLMERE_SSE2
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     for (; end - p >= 16; p += 16) {
@@ -65,10 +96,85 @@ const char* findBreak(const char* begin, const char* end)
         if (found != 0)
             return p + std::countr_zero(static_cast<unsigned>(found));
     }
+    return findBreakOneByOne(p, end);
+}
 #endif
-    while (p < end && !isBreakByte(*p))
-        ++p;
-    return p;
+
+#ifdef QUILLMERE_AVX2
+__attribute__((target("avx2"))) std::int64_t countBreaksAvx2(const char* p, const char* end)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i zero = _mm256_setzero_si256();
+    std::int64_t breaks = 0;
+    while (end - p > 32) {
+        __m256i lanes = zero;
+        for (int round = 0; round < 255 && end - p > 32; ++round, p += 32) {
+            const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+            const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr));
+            lanes = _mm256_sub_epi8(lanes, _mm256_or_si256(_mm256_cmpeq_epi8(here, lf), loneCr));
+        }
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        breaks += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2) +
+                  _mm256_extract_epi64(sums, 3);
+    }
+    return breaks + countBreaksOneByOne(p, end);
+}
+
+__attribute__((target("avx2"))) const char* findBreakAvx2(const char* p, const char* end)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    for (; end - p >= 32; p += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const auto found = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, lf), _mm256_cmpeq_epi8(bytes, cr))));
+        if (found != 0)
+            return p + std::countr_zero(found);
+    }
+    return findBreakOneByOne(p, end);
+}
+#endif
+
+std::int64_t countBreaks(const char* begin, const char* end)
+{
+    switch (form) {
+#ifdef QUILLMERE_AVX2
+    case VectorForm::Avx2:
+        return countBreaksAvx2(begin, end);
+#endif
+#ifdef QUILLMERE_SSE2
+    case VectorForm::Sse2:
+        return countBreaksSse2(begin, end);
+#endif
+    default:
+        return countBreaksOneByOne(begin, end);
+    }
+}
+
+} // namespace
+
+VectorForm useVectorForm(VectorForm widest)
+{
+    form = std::min(widest, widestSupported());
+    return form;
+}
+
+const char* findBreak(const char* begin, const char* end)
+{
+    switch (form) {
+#ifdef QUILLMERE_AVX2
+    case VectorForm::Avx2:
+        return findBreakAvx2(begin, end);
+#endif
+#ifdef QUILLMERE_SSE2
+    case VectorForm::Sse2:
+        return findBreakSse2(begin, end);
+#endif
+    default:
+        return findBreakOneByOne(begin, end);
+    }
 }
 
 void LineCounter::add(std::string_view block)

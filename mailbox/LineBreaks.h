@@ -11,6 +11,13 @@ namespace mailbox {
 /// The first CR or LF in [begin, end), or end.
 const char* findBreak(const char* begin, const char* end);
 
+/// The forms of the search and count loops, from the plainest to the widest vectors.
+enum class VectorForm { OneByOne, Sse2, Avx2 };
+
+/// Uses the widest form the processor has, up to the one given; tests use it to cover each form.
+/// Returns the form now in use.
+VectorForm useVectorForm(VectorForm widest);
+
 /// Counts lines under the rule over a file read in consecutive blocks.
 class LineCounter {
 public:

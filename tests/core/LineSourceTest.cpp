@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "TempDir.h"
 #include "mailbox/Errors.h"
+#include "mailbox/LineBreaks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,31 @@ std::vector<std::string> readLines(const std::filesystem::path& file, std::int64
 
 using Lines = std::vector<std::string>;
 
+using mailbox::VectorForm;
+
+/// Runs each splitting case with each form of the search and count loops the processor has.
+class LineSplitting : public ::testing::TestWithParam<VectorForm> {
+protected:
+    void SetUp() override
+    {
+        if (mailbox::useVectorForm(GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor lacks the form";
+    }
+    void TearDown() override { mailbox::useVectorForm(VectorForm::Avx2); }
+};
+
+std::string formName(const ::testing::TestParamInfo<VectorForm>& form)
+{
+    const char* const names[] = {"OneByOne", "Sse2", "Avx2"};
+    return names[static_cast<int>(form.param)];
+}
+
 } // namespace
 
-TEST(LineSource, SplitsAtEveryBreakKind)
+INSTANTIATE_TEST_SUITE_P(LineSource, LineSplitting,
+                         ::testing::Values(VectorForm::OneByOne, VectorForm::Sse2, VectorForm::Avx2), formName);
+
+TEST_P(LineSplitting, SplitsAtEveryBreakKind)
 {
     struct Case {
         const char* name;
@@ -57,7 +80,7 @@ TEST(LineSource, SplitsAtEveryBreakKind)
 }
 
 // The file is read in blocks of 1 MiB: a CR LF, or a line, across a block's edge stays whole.
-TEST(LineSource, LinesAcrossBlockEdgesStayWhole)
+TEST_P(LineSplitting, LinesAcrossBlockEdgesStayWhole)
 {
     constexpr std::size_t kBlock = std::size_t{1} << 20;
     TempDir dir;
@@ -72,7 +95,7 @@ TEST(LineSource, LinesAcrossBlockEdgesStayWhole)
     EXPECT_EQ(count, 3);
 }
 
-TEST(LineSource, CountMatchesLinesForManyShortLines)
+TEST_P(LineSplitting, CountMatchesLinesForManyShortLines)
 {
     // Enough lines of varied breaks to cross several blocks and the vectorised paths.
     std::string bytes;
