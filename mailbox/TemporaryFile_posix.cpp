@@ -1,6 +1,7 @@
 #include "TemporaryFile.h"
 
 #include "Errors.h"
+#include "StaleLeftovers.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -57,6 +58,16 @@ int syncDirectory(const std::filesystem::path& directory)
     const int result = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return result;
+}
+
+/// Clears the old content's name that the replacement has just unlinked, and any stale leftover of
+/// an earlier rewrite, from the disk: until the directory is synced again a power cut can bring
+/// back a hidden file holding the whole old mailbox. The new content is on disk already, so a
+/// failure here changes nothing the user asked for and is not reported.
+void forgetOldContent(const std::filesystem::path& target)
+{
+    removeStaleLeftovers(target, kStaleLeftoverAge);
+    syncDirectory(target.parent_path());
 }
 
 } // namespace
@@ -136,6 +147,7 @@ void TemporaryFile::replaceTarget()
         }
         ::unlink(path_.c_str());
         path_.clear();
+        forgetOldContent(target_);
         return;
     }
     if (errno != EINVAL && errno != ENOSYS)
@@ -158,6 +170,7 @@ void TemporaryFile::replaceTarget()
     }
     if (kept)
         ::unlink(previous.c_str());
+    forgetOldContent(target_);
 }
 
 } // namespace mailbox
