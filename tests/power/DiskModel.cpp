@@ -36,10 +36,10 @@ void DiskModel::apply(const Operation& operation)
         break;
     case Kind::ExistingFile:
         durableNames_[operation.path] = operation.inode;
-        files_[operation.inode].durable = operation.data;
+        files_[operation.inode] = FileData{operation.data, ++lastVersion_, {}};
         break;
     case Kind::Create:
-        files_[operation.inode] = FileData{};
+        files_[operation.inode] = FileData{{}, ++lastVersion_, {}};
         addEntryChange({{operation.path, operation.inode}}, "create " + operation.path);
         break;
     case Kind::MakeDirectory:
@@ -68,9 +68,12 @@ void DiskModel::apply(const Operation& operation)
         break;
     case Kind::SyncFile: {
         FileData& file = files_[operation.inode];
+        if (file.pending.empty())
+            break;
         for (const auto& change : file.pending)
             applyChange(file.durable, change, change.bytes.size());
         file.pending.clear();
+        file.version = ++lastVersion_;
         break;
     }
     case Kind::SyncDirectory:
@@ -107,16 +110,17 @@ void DiskModel::applyChange(std::string& content, const DataChange& change, std:
 
 std::vector<DiskModel::Prefix> DiskModel::prefixesOf(const FileData& file, std::size_t limit)
 {
+    // Multiples of a power of two, and all: the same prefixes come back at the next cut, so that a
+    // caller may keep what it learnt of their content.
     const std::size_t count = file.pending.size();
+    std::size_t stride = 1;
+    while (limit >= 2 && count / stride + 1 + (count % stride != 0 ? 1 : 0) > limit)
+        stride *= 2;
     std::vector<std::size_t> wholes;
-    if (limit < 2 || count + 1 <= limit) {
-        for (std::size_t whole = 0; whole <= count; ++whole)
-            wholes.push_back(whole);
-    } else {
-        for (std::size_t i = 0; i < limit; ++i)
-            wholes.push_back(i * count / (limit - 1));
-        wholes.erase(std::unique(wholes.begin(), wholes.end()), wholes.end());
-    }
+    for (std::size_t whole = 0; whole <= count; whole += stride)
+        wholes.push_back(whole);
+    if (wholes.back() != count)
+        wholes.push_back(count);
     std::vector<Prefix> prefixes;
     for (const std::size_t whole : wholes) {
         prefixes.push_back({whole, false});
@@ -126,13 +130,14 @@ std::vector<DiskModel::Prefix> DiskModel::prefixesOf(const FileData& file, std::
     return prefixes;
 }
 
-std::string DiskModel::withPrefix(const FileData& file, Prefix prefix)
+std::string DiskModel::contentOf(const StateEntry& entry) const
 {
+    const FileData& file = files_.at(entry.inode);
     std::string content = file.durable;
-    for (std::size_t i = 0; i < prefix.whole; ++i)
+    for (std::size_t i = 0; i < entry.whole; ++i)
         applyChange(content, file.pending[i], file.pending[i].bytes.size());
-    if (prefix.halfOfNext)
-        applyChange(content, file.pending[prefix.whole], file.pending[prefix.whole].bytes.size() / 2);
+    if (entry.halfOfNext)
+        applyChange(content, file.pending[entry.whole], file.pending[entry.whole].bytes.size() / 2);
     return content;
 }
 
@@ -172,22 +177,25 @@ void DiskModel::forEachCrashState(std::size_t prefixesPerFile, const std::functi
         for (;;) {
             DiskState state;
             state.choices = choices;
-            std::map<std::uint64_t, std::string> tornContent;
+            std::map<std::uint64_t, Prefix> prefixes;
             for (std::size_t i = 0; i < torn.size(); ++i) {
-                const FileData& file = files_.at(torn[i]);
                 const Prefix prefix = options[i][choice[i]];
-                tornContent[torn[i]] = withPrefix(file, prefix);
-                state.choices += std::string("inode ") + std::to_string(torn[i]) + std::string(" keeps ") +
+                prefixes[torn[i]] = prefix;
+                state.choices += std::string("inode ") + std::to_string(torn[i]) + " keeps " +
                                  std::to_string(prefix.whole) + (prefix.halfOfNext ? " and a half" : "") + " of " +
-                                 std::to_string(file.pending.size()) + " unsynced changes; ";
+                                 std::to_string(files_.at(torn[i]).pending.size()) + " unsynced changes; ";
             }
             for (const auto& [name, inode] : names) {
                 StateEntry entry;
+                entry.inode = inode;
                 entry.directory = directories_.count(inode) != 0;
-                if (const auto tornFile = tornContent.find(inode); tornFile != tornContent.end())
-                    entry.content = tornFile->second;
-                else if (const auto file = files_.find(inode); file != files_.end())
-                    entry.content = file->second.durable;
+                if (const auto file = files_.find(inode); file != files_.end()) {
+                    entry.version = file->second.version;
+                    if (const auto prefix = prefixes.find(inode); prefix != prefixes.end()) {
+                        entry.whole = prefix->second.whole;
+                        entry.halfOfNext = prefix->second.halfOfNext;
+                    }
+                }
                 state.entries.emplace(name, entry);
             }
             visit(state);

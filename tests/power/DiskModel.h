@@ -7,15 +7,20 @@
 #include <map>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace power {
 
-/// What one name holds on a disk after a power cut.
+/// What one name holds on a disk after a power cut: a directory, or a file's durable content
+/// with a prefix of its unsynced changes. Equal entries of one model hold equal bytes.
 struct StateEntry {
     bool directory = false;
-    std::string_view content; ///< a file's bytes; valid while the visit runs
+    std::uint64_t inode = 0;
+    std::uint64_t version = 0; ///< which durable content: it changes with each sync of the file
+    std::size_t whole = 0;     ///< how many unsynced changes are kept whole
+    bool halfOfNext = false;   ///< whether the first half of the next write is kept too
+
+    auto operator<=>(const StateEntry&) const = default;
 };
 
 /// One disk a power cut may leave: every name and what it holds, and the choices that made it.
@@ -37,6 +42,8 @@ public:
     /// how many prefixes of one file's unsynced changes are tried, spread evenly, none and all
     /// among them; 0 tries every one.
     void forEachCrashState(std::size_t prefixesPerFile, const std::function<void(const DiskState&)>& visit) const;
+    /// The bytes of a file entry of a state that forEachCrashState gave, before the next apply().
+    std::string contentOf(const StateEntry& entry) const;
 
 private:
     /// An unsynced write, or a truncation to offset.
@@ -47,6 +54,7 @@ private:
     };
     struct FileData {
         std::string durable;
+        std::uint64_t version = 0;
         std::vector<DataChange> pending;
     };
     /// An unsynced directory change: the names it binds (to inode 0: unbinds) and the directories
@@ -65,12 +73,12 @@ private:
     void addEntryChange(std::vector<std::pair<std::string, std::uint64_t>> bindings, std::string what);
     static void applyChange(std::string& content, const DataChange& change, std::size_t bytes);
     static std::vector<Prefix> prefixesOf(const FileData& file, std::size_t limit);
-    static std::string withPrefix(const FileData& file, Prefix prefix);
 
     std::map<std::string, std::uint64_t> durableNames_; ///< path to inode, as on the disk
     std::set<std::uint64_t> directories_;
     std::map<std::uint64_t, FileData> files_;
     std::vector<EntryChange> pendingEntries_; ///< in the order they were made
+    std::uint64_t lastVersion_ = 0;
 };
 
 /// The directory that holds a path's entry ("" for the root).

@@ -67,7 +67,8 @@ std::set<std::string> crashStates(const std::vector<Operation>& operations, std:
     model.forEachCrashState(prefixes, [&](const power::DiskState& state) {
         std::string text;
         for (const auto& [name, entry] : state.entries)
-            text += (text.empty() ? "" : " ") + name + (entry.directory ? "/" : std::string("=").append(entry.content));
+            text +=
+                (text.empty() ? "" : " ") + name + (entry.directory ? "/" : std::string("=") + model.contentOf(entry));
         states.insert(text);
     });
     return states;
@@ -152,7 +153,7 @@ TEST(DiskModel, TriesAsManyPrefixesAsAskedNoneAndAllAmongThem)
     operations.push_back(truncate(2, 0));
     for (char letter = 'a'; letter <= 'h'; ++letter)
         operations.push_back(write(2, static_cast<std::uint64_t>(letter - 'a'), std::string(1, letter)));
-    EXPECT_EQ(crashStates(operations, 3), (std::set<std::string>{"Inbox=old", "Inbox=abc", "Inbox=abcdefgh"}));
+    EXPECT_EQ(crashStates(operations, 3), (std::set<std::string>{"Inbox=old", "Inbox=abcdefg", "Inbox=abcdefgh"}));
     EXPECT_EQ(crashStates(operations).size(), 10u);
 }
 

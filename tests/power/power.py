@@ -198,6 +198,7 @@ class PowerCutCase(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         found = losses(cuts, self.old, new, succeeded=True)
         self.assertEqual(found[:5], [], "%d disks break the rules" % len(found))
+        print("%s: %d cuts, %d disks checked" % (" ".join(steps), len(cuts), sum(len(cut.states) for cut in cuts)))
         return new, cuts
 
 

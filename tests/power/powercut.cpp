@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <set>
 #include <string>
 
@@ -68,7 +69,10 @@ std::string describe(const power::Operation& operation)
     return text;
 }
 
-void printStates(const power::DiskModel& model, std::size_t prefixes)
+/// A file's size and CRC-32 by its state entry, kept from cut to cut: the same entry holds the same bytes.
+using Signatures = std::map<power::StateEntry, std::pair<std::size_t, std::uint32_t>>;
+
+void printStates(const power::DiskModel& model, std::size_t prefixes, Signatures& signatures)
 {
     std::set<std::string> seen;
     model.forEachCrashState(prefixes, [&](const power::DiskState& state) {
@@ -78,7 +82,12 @@ void printStates(const power::DiskModel& model, std::size_t prefixes)
             if (entry.directory) {
                 listing += "dir " + path + "\n";
             } else {
-                std::snprintf(line, sizeof line, "file %zu %08x ", entry.content.size(), power::crc32(entry.content));
+                auto known = signatures.find(entry);
+                if (known == signatures.end()) {
+                    const std::string content = model.contentOf(entry);
+                    known = signatures.emplace(entry, std::pair(content.size(), power::crc32(content))).first;
+                }
+                std::snprintf(line, sizeof line, "file %zu %08x ", known->second.first, known->second.second);
                 listing += line + path + "\n";
             }
         }
@@ -98,6 +107,7 @@ int main(int argc, char** argv)
     try {
         const std::size_t prefixes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
         power::DiskModel model;
+        Signatures signatures;
         std::size_t changes = 0;
         const auto operations = power::readJournal(argv[1]);
         for (const auto& operation : operations) {
@@ -106,13 +116,13 @@ int main(int argc, char** argv)
             model.apply(operation);
         }
         std::printf("cut 0 before any change\n");
-        printStates(model, prefixes);
+        printStates(model, prefixes, signatures);
         for (const auto& operation : operations) {
             if (!power::changesSomething(operation.kind))
                 continue;
             model.apply(operation);
             std::printf("cut %zu %s\n", ++changes, describe(operation).c_str());
-            printStates(model, prefixes);
+            printStates(model, prefixes, signatures);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
