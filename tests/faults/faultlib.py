@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -138,6 +139,24 @@ class FaultCase(unittest.TestCase):
     def assertFailedWith(self, result, stderr):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(result.stderr, stderr)
+
+
+SKIPPED = 77  #: ctest's exit status for a skipped test
+
+
+def run_group(name, module):
+    """Runs the test class of that name in the module; 0 when it passed, 1 when it failed or ran
+    nothing, SKIPPED when it could not run here."""
+    suite = unittest.defaultTestLoader.loadTestsFromName(name, module)
+    result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    if result.skipped:
+        return SKIPPED
+    if result.testsRun == 0:
+        print("no test ran")
+        return 1
+    return 0
 
 
 def require(condition, reason):

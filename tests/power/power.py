@@ -18,9 +18,8 @@ import zlib
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
 import faultlib  # noqa: E402
-from faultlib import LEFTOVER, Scratch, multi_block_mailbox, private_mounts, require, require_root  # noqa: E402
+from faultlib import LEFTOVER, Scratch, multi_block_mailbox, private_mounts, require_root  # noqa: E402
 
-SKIPPED = 77
 TOOLS = {}  #: driver, powerfs, powercut and breaker paths, from the command line
 SIZE = {"messages": 2, "prefixes": 0}  #: the mailbox's size and powercut's bound, from the command line
 MAILBOX = "Inbox"
@@ -272,16 +271,7 @@ def main():
                   for tool in ("driver", "powerfs", "powercut", "breaker")})
     faultlib.DRIVER = TOOLS["driver"]
     SIZE.update(messages=arguments.messages, prefixes=arguments.prefixes)
-    suite = unittest.defaultTestLoader.loadTestsFromName(arguments.group, sys.modules[__name__])
-    result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)
-    if not result.wasSuccessful():
-        return 1
-    if result.skipped:
-        return SKIPPED
-    if result.testsRun == 0:
-        print("no test ran")
-        return 1
-    return 0
+    return faultlib.run_group(arguments.group, sys.modules[__name__])
 
 
 if __name__ == "__main__":
