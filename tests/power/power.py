@@ -21,7 +21,7 @@ import faultlib  # noqa: E402
 from faultlib import LEFTOVER, Scratch, multi_block_mailbox, private_mounts, require_root  # noqa: E402
 
 TOOLS = {}  #: driver, powerfs, powercut and breaker paths, from the command line
-SIZE = {"messages": 2, "prefixes": 0}  #: the mailbox's size and powercut's bound, from the command line
+SIZE = {"messages": 6, "prefixes": 0}  #: the mailbox's size and powercut's bound, from the command line
 MAILBOX = "Inbox"
 
 
