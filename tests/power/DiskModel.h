@@ -2,6 +2,7 @@
 
 #include "Journal.h"
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
