@@ -22,7 +22,7 @@ from faultlib import LEFTOVER, Scratch, multi_block_mailbox, private_mounts, req
 
 TOOLS = {}  #: driver, powerfs, powercut and breaker paths, from the command line
 SIZE = {"messages": 6, "prefixes": 0}  #: the mailbox's size and powercut's bound, from the command line
-MAILBOX = "Inbox"
+MAILBOX = "Inbox"  #: the mailbox's name in the file system
 
 
 def signature(content):

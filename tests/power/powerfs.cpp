@@ -1,7 +1,7 @@
 // powerfs [--no-exchange] BACKING MOUNTPOINT JOURNAL: a FUSE file system that passes every call
-// through to the folder BACKING and records in JOURNAL, in the order they were made, what was there at the
-// start and every operation that changed a file, a name or what of them is durable. powercut
-// reads the journal and tells what a power cut after any one of them may leave.
+// through to the folder BACKING and records in JOURNAL, in the order they were made, what was
+// there at the start and every operation that changed a file, a name or what of them is durable.
+// powercut reads the journal and tells what a power cut after any one of them may leave.
 // It serves one request at a time, so that the journal's order is the order of the calls.
 // --no-exchange refuses to exchange two names, as file systems without RENAME_EXCHANGE do.
 
@@ -32,8 +32,8 @@ namespace {
 std::string backing;                           ///< the folder that holds the real files
 std::unique_ptr<power::JournalWriter> journal; ///< where every change is recorded
 std::map<ino_t, std::uint64_t> inodes;         ///< the backing file's inode to the journal's
-std::uint64_t lastInode = 0;
-bool exchangeRefused = false; ///< whether RENAME_EXCHANGE fails with EINVAL
+std::uint64_t lastInode = 0;                   ///< the journal's inode given last
+bool exchangeRefused = false;                  ///< whether RENAME_EXCHANGE fails with EINVAL
 
 /// The journal's path of a FUSE path: no leading slash, "" for the root.
 std::string relative(const char* path)
