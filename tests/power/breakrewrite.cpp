@@ -3,6 +3,7 @@
 //   no-file-sync          fsync and fdatasync of a regular file do nothing
 //   no-directory-sync     fsync of a directory does nothing
 //   no-sync-after-unlink  fsync of a directory does nothing once a name has been unlinked
+//   sync-after-exchange   the sync of a regular file happens only after the exchange or rename
 //   in-place              no exchange of names; a rename over the mailbox instead truncates it
 //                         and writes the new content into it, unsynced, as a plain save does
 // Only for tests: it is loaded with LD_PRELOAD into the driver and nothing else links it.
@@ -39,10 +40,24 @@ bool dropsSync(int fd)
     if (::fstat(fd, &st) != 0)
         return false;
     if (S_ISREG(st.st_mode))
-        return fault() == "no-file-sync";
+        return fault() == "no-file-sync" || fault() == "sync-after-exchange";
     if (S_ISDIR(st.st_mode))
         return fault() == "no-directory-sync" || (fault() == "no-sync-after-unlink" && unlinked);
     return false;
+}
+
+/// Syncs the file that a rename or an exchange has just put under the name, where the fault chosen
+/// moved the sync there.
+int syncMovedFile(int renamed, const char* to)
+{
+    if (renamed != 0 || fault() != "sync-after-exchange")
+        return renamed;
+    const int fd = ::open(to, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        next<int (*)(int)>("fsync")(fd);
+        ::close(fd);
+    }
+    return renamed;
 }
 
 /// Writes the content of from over to in place, truncating to first, and removes from.
@@ -92,14 +107,14 @@ int renameat2(int fromDirectory, const char* from, int toDirectory, const char* 
         errno = EINVAL;
         return -1;
     }
-    return next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(fromDirectory, from,
-                                                                                        toDirectory, to, flags);
+    using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
+    return syncMovedFile(next<Renameat2>("renameat2")(fromDirectory, from, toDirectory, to, flags), to);
 }
 
 int rename(const char* from, const char* to)
 {
     if (fault() == "in-place")
         return saveInPlace(from, to);
-    return next<int (*)(const char*, const char*)>("rename")(from, to);
+    return syncMovedFile(next<int (*)(const char*, const char*)>("rename")(from, to), to);
 }
 }

@@ -247,6 +247,7 @@ class BrokenRewrites(PowerCutCase):
             ("no-directory-sync", "old mailbox after success"),
             ("in-place", "mailbox neither old nor new"),
             ("no-sync-after-unlink", "leftover after success: "),
+            ("sync-after-exchange", "mailbox neither old nor new"),
         ]
         for fault, expected in faults:
             with self.subTest(fault):
