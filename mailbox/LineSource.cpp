@@ -59,6 +59,13 @@ bool LineSource::next(std::string_view& line)
     }
 }
 
+void LineSource::restart()
+{
+    file_.rewind();
+    begin_ = end_ = searched_ = 0;
+    atEnd_ = false;
+}
+
 void LineSource::refill()
 {
     const std::size_t unread = end_ - begin_;

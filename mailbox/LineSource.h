@@ -20,6 +20,8 @@ public:
 
     /// The next line without its break, valid until the next call; false after the last line.
     bool next(std::string_view& line);
+    /// Goes back to the first line, for another pass over the same file.
+    void restart();
 
 private:
     void refill(); ///< keeps the unread bytes and reads more after them, or marks the end

@@ -39,21 +39,24 @@ struct Delimiters {
     bool empty() const { return open.empty(); }
 };
 
-} // namespace
+/// Stands in for the rewrite in a pass that only works out the size of the new content.
+struct SizeCount {
+    std::uintmax_t bytes = 0; ///< what the kept lines so far take with their breaks
 
-void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table)
+    void append(std::string_view line) { bytes += line.size() + kLineEnd.size(); }
+};
+
+/// The removal's rules over the whole mailbox: each line that stays goes to output.append.
+template <class Output>
+void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
 {
-    LineSource lines(mailboxPath);
     const std::int64_t lineCount = lines.count();
-    controls.setCaption(Label::z, std::to_string(lineCount));
-
     auto showProgress = [&](std::int64_t lineNumber) {
         controls.setPosition(progressPosition(lineNumber, lineCount));
         controls.setCaption(Label::procent,
                             std::to_string(lineNumber) + " (" + std::to_string(controls.position()) + "%)");
     };
 
-    SafeRewrite output(mailboxPath, lines.identity(), lineCount);
     RepaintCadence cadence(lineCount);
     std::int64_t current = -1; // index of the current message's entry
     Delimiters delimiters;
@@ -112,6 +115,26 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     }
     if (lineNumber > 0)
         showProgress(lineNumber);
+}
+
+} // namespace
+
+void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table)
+{
+    LineSource lines(mailboxPath);
+    controls.setCaption(Label::z, std::to_string(lines.count()));
+
+    // Every line may gain a byte when its break becomes CR LF. Where even that does not fit, a
+    // pass that writes nothing finds the exact size, as removing attachments is what frees a full disk.
+    std::uintmax_t newSize = lines.identity().size + static_cast<std::uintmax_t>(lines.count());
+    if (!hasRoomFor(mailboxPath, newSize)) {
+        SizeCount size;
+        removalPass(lines, controls, table, size);
+        lines.restart();
+        newSize = size.bytes;
+    }
+    SafeRewrite output(mailboxPath, lines.identity(), newSize);
+    removalPass(lines, controls, table, output);
     output.commit();
 }
 

@@ -71,7 +71,7 @@ TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
     TempDir dir;
     const auto file = dir.write("Inbox", "one\n");
     mailbox::LineSource source(file);
-    mailbox::SafeRewrite rewrite(file, source.identity(), source.count());
+    mailbox::SafeRewrite rewrite(file, source.identity(), source.identity().size);
     rewrite.append("one");
     dir.write("Inbox", "one\ntwo, appended by a mail client\n");
     EXPECT_EQ(errorText([&] { rewrite.commit(); }),
@@ -87,7 +87,7 @@ TEST(SafeRewrite, UncommittedRewriteChangesNothing)
     const auto file = dir.write("Inbox", "one\n");
     {
         mailbox::LineSource source(file);
-        mailbox::SafeRewrite rewrite(file, source.identity(), source.count());
+        mailbox::SafeRewrite rewrite(file, source.identity(), source.identity().size);
         rewrite.append("something else");
     }
     EXPECT_EQ(readBytes(file), "one\n");
