@@ -17,17 +17,31 @@ constexpr std::size_t kBlockSize = 64;
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 #endif
 
+/// The file whose lines were counted last, and their count, so that Execute! after List need
+/// not count again.
+struct CountedFile {
+    FileIdentity identity;
+    std::int64_t lines = -1; ///< -1 while no settled file has been counted
+};
+CountedFile lastCounted;
+
 } // namespace
 
 LineSource::LineSource(const std::filesystem::path& path) : file_(path), buffer_(kBlockSize)
 {
     if (mailClientRunning(path))
         throw cannotOpen(path, kMailClientRunning);
+    if (file_.settled() && lastCounted.lines >= 0 && lastCounted.identity == file_.identity()) {
+        count_ = lastCounted.lines;
+        return;
+    }
     LineCounter counter;
     while (const std::size_t got = file_.read(buffer_.data(), buffer_.size()))
         counter.add(std::string_view(buffer_.data(), got));
     count_ = counter.lines();
     file_.rewind();
+    if (file_.settled())
+        lastCounted = CountedFile{file_.identity(), count_};
 }
 
 bool LineSource::next(std::string_view& line)

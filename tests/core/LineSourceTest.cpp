@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -128,4 +130,28 @@ TEST(LineSource, DirectoryFailsWithOpenError)
     TempDir dir;
     EXPECT_EQ(errorText([&] { mailbox::LineSource source(dir.path()); }),
               "Cannot open file \"" + dir.path().string() + "\". Is a directory");
+}
+
+// A settled file's count is kept for the next reader of the same identity; a change that keeps
+// the size, even within the clock tick of the count, must still be counted anew.
+TEST(LineSource, CountsAgainAFileChangedSinceItsLastCount)
+{
+    struct Case {
+        const char* name;
+        bool settledFirst; ///< the first count comes a while after the file was written
+    };
+    const Case cases[] = {
+        {"changed right after a count in the tick of its writing", false},
+        {"changed after the count of a settled file", true},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto file = dir.write("box", "one\ntwo\n");
+        if (c.settledFirst)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(mailbox::LineSource(file).count(), 2) << c.name;
+        EXPECT_EQ(mailbox::LineSource(file).count(), 2) << c.name;
+        dir.write("box", "\n\n\n\n\n\n\n\n");
+        EXPECT_EQ(mailbox::LineSource(file).count(), 8) << c.name;
+    }
 }
