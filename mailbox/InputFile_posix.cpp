@@ -20,8 +20,7 @@ std::int64_t nanoseconds(const struct timespec& time)
 FileIdentity identityOf(const struct stat& st)
 {
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                        static_cast<std::uint64_t>(st.st_size),
-                        nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+                        static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
 } // namespace

@@ -61,6 +61,21 @@ const char* findBreakOneByOne(const char* p, const char* end)
     return p;
 }
 
+LineRun runWithoutOneByOne(const char* p, const char* end, char a, char b, std::int64_t most, LineRun run)
+{
+    for (; p < end && run.lines < most; ++p) {
+        if (*p == a || *p == b) {
+            run.marked = true;
+            break;
+        }
+        if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) {
+            ++run.lines;
+            run.end = p + 1;
+        }
+    }
+    return run;
+}
+
 // The vector forms: each LF counts, and each CR whose next byte is not an LF. Matches add 1 to
 // byte lanes, which are summed before they can overflow; the loads stop one byte early so that
 // the next byte is always inside the block.
@@ -98,6 +113,48 @@ const char* findBreakSse2(const char* p, const char* end)
     }
     return findBreakOneByOne(p, end);
 }
+
+/// Takes a vector block's mask of breaks (bit i: byte i ends a line) and of marker bytes into
+/// the run; true when the run ends in this block.
+bool addBlock(LineRun& run, const char* block, std::uint32_t breaks, std::uint32_t marks, std::int64_t most)
+{
+    if (marks != 0)
+        breaks &= (marks ^ (marks - 1)) >> 1; // the breaks before the first marker
+    const auto found = static_cast<std::int64_t>(std::popcount(breaks));
+    if (run.lines + found >= most && found > 0) {
+        for (std::int64_t beyond = run.lines + found - most; beyond > 0; --beyond)
+            breaks &= ~(std::uint32_t{1} << (std::bit_width(breaks) - 1)); // drops the last break
+        run.end = block + std::bit_width(breaks);
+        run.lines = most;
+        return true;
+    }
+    if (breaks != 0)
+        run.end = block + std::bit_width(breaks);
+    run.lines += found;
+    run.marked = marks != 0;
+    return run.marked;
+}
+
+LineRun runWithoutSse2(const char* p, const char* end, char a, char b, std::int64_t most)
+{
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i markA = _mm_set1_epi8(a);
+    const __m128i markB = _mm_set1_epi8(b);
+    LineRun run{p};
+    for (; end - p > 16 && run.lines < most; p += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+        const auto breaks =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, lf), loneCr)));
+        const auto marks = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, markA), _mm_cmpeq_epi8(here, markB))));
+        if (addBlock(run, p, breaks, marks, most))
+            return run;
+    }
+    return runWithoutOneByOne(p, end, a, b, most, run);
+}
 #endif
 
 #ifdef QUILLMERE_AVX2
@@ -134,6 +191,28 @@ __attribute__((target("avx2"))) const char* findBreakAvx2(const char* p, const c
             return p + std::countr_zero(found);
     }
     return findBreakOneByOne(p, end);
+}
+
+__attribute__((target("avx2"))) LineRun runWithoutAvx2(const char* p, const char* end, char a, char b,
+                                                       std::int64_t most)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i markA = _mm256_set1_epi8(a);
+    const __m256i markB = _mm256_set1_epi8(b);
+    LineRun run{p};
+    for (; end - p > 32 && run.lines < most; p += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr));
+        const auto breaks =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(here, lf), loneCr)));
+        const auto marks = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(here, markA), _mm256_cmpeq_epi8(here, markB))));
+        if (addBlock(run, p, breaks, marks, most))
+            return run;
+    }
+    return runWithoutOneByOne(p, end, a, b, most, run);
 }
 #endif
 
@@ -174,6 +253,22 @@ const char* findBreak(const char* begin, const char* end)
 #endif
     default:
         return findBreakOneByOne(begin, end);
+    }
+}
+
+LineRun runWithout(const char* begin, const char* end, char a, char b, std::int64_t most)
+{
+    switch (form) {
+#ifdef QUILLMERE_AVX2
+    case VectorForm::Avx2:
+        return runWithoutAvx2(begin, end, a, b, most);
+#endif
+#ifdef QUILLMERE_SSE2
+    case VectorForm::Sse2:
+        return runWithoutSse2(begin, end, a, b, most);
+#endif
+    default:
+        return runWithoutOneByOne(begin, end, a, b, most, LineRun{begin});
     }
 }
 

@@ -11,6 +11,18 @@ namespace mailbox {
 /// The first CR or LF in [begin, end), or end.
 const char* findBreak(const char* begin, const char* end);
 
+/// A run of whole lines from a line start: where it ends (after the last one's break) and how
+/// many lines it holds.
+struct LineRun {
+    const char* end;
+    std::int64_t lines = 0;
+    bool marked = false; ///< it stopped before a line that holds a marker byte
+};
+
+/// The whole lines from begin, at most `most` of them, that come before the first line in
+/// [begin, end) holding the byte a or b (neither CR nor LF); a CR as the last byte is a break.
+LineRun runWithout(const char* begin, const char* end, char a, char b, std::int64_t most);
+
 /// The forms of the search and count loops, from the plainest to the widest vectors.
 enum class VectorForm { OneByOne, Sse2, Avx2 };
 

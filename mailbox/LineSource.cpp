@@ -73,6 +73,32 @@ bool LineSource::next(std::string_view& line)
     }
 }
 
+std::int64_t LineSource::skipLinesWithout(char a, char b, std::int64_t most)
+{
+    std::int64_t skipped = 0;
+    searched_ = 0;
+    for (;;) {
+        const char* const base = buffer_.data();
+        // A CR as the last byte read may be the first half of CR LF: it waits for the next block.
+        std::size_t stop = end_;
+        if (!atEnd_ && stop > begin_ && base[stop - 1] == '\r')
+            --stop;
+        const LineRun run = runWithout(base + begin_, base + stop, a, b, most - skipped);
+        skipped += run.lines;
+        begin_ = static_cast<std::size_t>(run.end - base);
+        if (run.marked || skipped == most)
+            return skipped;
+        if (atEnd_) {
+            if (begin_ < end_) { // the last line, without a break
+                ++skipped;
+                begin_ = end_;
+            }
+            return skipped;
+        }
+        refill();
+    }
+}
+
 void LineSource::restart()
 {
     file_.rewind();

@@ -47,8 +47,7 @@ struct SizeCount {
 };
 
 /// The removal's rules over the whole mailbox: each line that stays goes to output.append.
-template <class Output>
-void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
+template <class Output> void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
 {
     const std::int64_t lineCount = lines.count();
     auto showProgress = [&](std::int64_t lineNumber) {

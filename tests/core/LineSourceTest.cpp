@@ -117,6 +117,92 @@ TEST_P(LineSplitting, CountMatchesLinesForManyShortLines)
     EXPECT_EQ(count, static_cast<std::int64_t>(expected.size()));
 }
 
+/// Alternates passing over up to `most` unmarked lines with reading one line; each entry is
+/// "+N" for N lines passed (when N > 0) or the line read.
+Lines skipAndRead(const std::filesystem::path& file, std::int64_t most)
+{
+    mailbox::LineSource source(file);
+    Lines steps;
+    std::string_view line;
+    for (;;) {
+        if (const std::int64_t skipped = source.skipLinesWithout(':', '=', most); skipped > 0)
+            steps.push_back("+" + std::to_string(skipped));
+        if (!source.next(line))
+            return steps;
+        steps.emplace_back(line);
+    }
+}
+
+TEST_P(LineSplitting, PassesOverLinesWithoutAMarkerByte)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int64_t most;
+        Lines steps;
+    };
+    const Case cases[] = {
+        {"stops before a marked line", "a\nb\nc:\nd\n", 10, {"+2", "c:", "+1"}},
+        {"either byte marks", "a\nb=\nc\n:d\n", 10, {"+1", "b=", "+1", ":d"}},
+        {"stops at the limit", "a\nb\nc\nd\ne\nf", 2, {"+2", "c", "+2", "f"}},
+        {"no limit, no pass", "a\nb\n", 0, {"a", "b"}},
+        {"the last line without a break", "a\nb", 10, {"+2"}},
+        {"a marked last line without a break", "a\nb:", 10, {"+1", "b:"}},
+        {"CR LF, lone CR and LF CR", "a\r\nb\rc\n\rd:\r\n", 10, {"+4", "d:"}},
+        {"empty lines pass", "\n\n\r\n:\n", 10, {"+3", ":"}},
+        {"a CR LF across the reader's blocks",
+         std::string((std::size_t{1} << 20) - 1, 'x') + "\r\ny\n:",
+         10,
+         {"+2", ":"}},
+        {"a marker late in a long line",
+         std::string(100, 'x') + "\n" + std::string(70, 'y') + "=\n",
+         10,
+         {"+1", std::string(70, 'y') + "="}},
+        {"a limit inside a block of short lines", std::string(60, '\n') + "x", 37, {"+37", "", "+23"}},
+        {"empty file", "", 10, {}},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+        EXPECT_EQ(skipAndRead(dir.write("box", c.bytes), c.most), c.steps) << c.name;
+}
+
+// The plain rule beside the fast one, over many lines of varied breaks across several blocks:
+// a line passes when it holds neither byte, up to the limit.
+TEST_P(LineSplitting, PassingMatchesTheRuleAcrossBlocks)
+{
+    std::string bytes;
+    Lines lines;
+    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+    for (int i = 0; i < 200000; ++i) {
+        // Never empty, so that the CR of a preceding LF CR stays a break of its own.
+        std::string text(static_cast<std::size_t>(i * 7919 % 97 + 1), 'a' + static_cast<char>(i % 26));
+        if (i % 13 == 0)
+            text.insert(text.size() / 2, i % 2 ? ":" : "=");
+        bytes += text;
+        bytes += breaks[i % 4];
+        lines.push_back(text);
+        if (i % 4 == 3)
+            lines.emplace_back();
+    }
+    TempDir dir;
+    const auto file = dir.write("box", bytes);
+    for (const std::int64_t most : {std::int64_t{1}, std::int64_t{5}, std::int64_t{1} << 40}) {
+        Lines expected;
+        for (std::size_t i = 0; i < lines.size();) {
+            std::int64_t run = 0;
+            while (run < most && i < lines.size() && lines[i].find_first_of(":=") == std::string::npos) {
+                ++run;
+                ++i;
+            }
+            if (run > 0)
+                expected.push_back("+" + std::to_string(run));
+            if (i < lines.size())
+                expected.push_back(lines[i++]);
+        }
+        EXPECT_EQ(skipAndRead(file, most), expected) << most;
+    }
+}
+
 TEST(LineSource, MissingFileFailsWithOpenError)
 {
     TempDir dir;

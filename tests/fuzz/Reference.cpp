@@ -38,6 +38,19 @@ std::vector<std::string_view> referenceLines(std::string_view bytes)
     return lines;
 }
 
+std::size_t referenceSkip(const std::vector<std::string_view>& lines, std::size_t from, char a, char b,
+                          std::size_t most)
+{
+    std::size_t skipped = 0;
+    while (skipped < most && from + skipped < lines.size()) {
+        const std::string_view line = lines[from + skipped];
+        if (line.find(a) != std::string_view::npos || line.find(b) != std::string_view::npos)
+            break;
+        ++skipped;
+    }
+    return skipped;
+}
+
 std::string withCrLf(const std::vector<std::string_view>& lines)
 {
     std::string text;

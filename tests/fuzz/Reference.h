@@ -15,6 +15,10 @@
 /// a last line when not empty.
 std::vector<std::string_view> referenceLines(std::string_view bytes);
 
+/// How many lines from index `from` on, at most `most`, hold neither the byte a nor b.
+std::size_t referenceSkip(const std::vector<std::string_view>& lines, std::size_t from, char a, char b,
+                          std::size_t most);
+
 /// Every line followed by CR LF.
 std::string withCrLf(const std::vector<std::string_view>& lines);
 
@@ -26,8 +30,8 @@ struct ReferenceScan {
 ReferenceScan referenceScan(const std::vector<std::string_view>& lines);
 
 struct ReferenceRemoval {
-    std::vector<bool> dropped;                   ///< per input line: left out of the output
-    std::optional<std::int64_t> indexError;      ///< the item asked for that the list does not have
+    std::vector<bool> dropped;              ///< per input line: left out of the output
+    std::optional<std::int64_t> indexError; ///< the item asked for that the list does not have
 };
 
 /// The removal's decisions for the lines, given the table the scan left and the check marks.
