@@ -73,7 +73,7 @@ bool LineSource::next(std::string_view& line)
     }
 }
 
-std::int64_t LineSource::skipLinesWithout(char a, char b, std::int64_t most)
+std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
 {
     std::int64_t skipped = 0;
     searched_ = 0;
@@ -83,7 +83,7 @@ std::int64_t LineSource::skipLinesWithout(char a, char b, std::int64_t most)
         std::size_t stop = end_;
         if (!atEnd_ && stop > begin_ && base[stop - 1] == '\r')
             --stop;
-        const LineRun run = runWithout(base + begin_, base + stop, a, b, most - skipped);
+        const LineRun run = runUntilMarked(base + begin_, base + stop, marks, most - skipped);
         skipped += run.lines;
         begin_ = static_cast<std::size_t>(run.end - base);
         if (run.marked || skipped == most)

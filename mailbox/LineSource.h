@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InputFile.h"
+#include "LineBreaks.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,9 +21,9 @@ public:
 
     /// The next line without its break, valid until the next call; false after the last line.
     bool next(std::string_view& line);
-    /// Passes over up to `most` lines, stopping before the first that holds the byte a or b
-    /// (neither CR nor LF); returns how many it passed.
-    std::int64_t skipLinesWithout(char a, char b, std::int64_t most);
+    /// Passes over up to `most` lines, stopping before the first marked one; returns how many
+    /// it passed.
+    std::int64_t skipUnmarked(const LineMarks& marks, std::int64_t most);
     /// Goes back to the first line, for another pass over the same file.
     void restart();
 

@@ -39,6 +39,17 @@ struct Delimiters {
     bool empty() const { return open.empty(); }
 };
 
+/// The lines that can end a dropped attachment body: those beginning like a delimiter or like the
+/// next message's date line, and the empty ones. Only a message with delimiters has attachments.
+LineMarks bodyEndsOf(const Delimiters& delimiters, const Table& table, std::size_t nextEntry)
+{
+    if (delimiters.empty())
+        return {};
+    const std::string_view nextDate = nextEntry < kTableSize ? table[nextEntry].data : std::string_view();
+    const char delimiterStart = delimiters.open.front();
+    return {delimiterStart, nextDate.empty() ? delimiterStart : nextDate.front(), LineMarks::Where::FirstByteOrEmpty};
+}
+
 /// Stands in for the rewrite in a pass that only works out the size of the new content.
 struct SizeCount {
     std::uintmax_t bytes = 0; ///< what the kept lines so far take with their breaks
@@ -59,11 +70,21 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
     RepaintCadence cadence(lineCount);
     std::int64_t current = -1; // index of the current message's entry
     Delimiters delimiters;
+    LineMarks bodyEnds{};
     PartState state;
     bool previousEmpty = false;
     std::int64_t lineNumber = 0;
     std::string_view line;
-    while (lines.next(line)) {
+    for (;;) {
+        // Lines of a dropped body change nothing up to a delimiter, the next message's date line,
+        // or an empty line (which an mbox separator may follow): those go unwritten in bulk.
+        if (state.dropsLine() && !previousEmpty) {
+            const std::int64_t skipped = lines.skipUnmarked(bodyEnds, cadence.quietLines());
+            lineNumber += skipped;
+            cadence.pass(skipped);
+        }
+        if (!lines.next(line))
+            break;
         ++lineNumber;
         // Labels show their text only when painted, so the texts are set where a paint follows.
         if (cadence.due()) {
@@ -83,6 +104,7 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
             }
             state.checked = controls.isChecked(current);
             delimiters = Delimiters(table[nextEntry].granica);
+            bodyEnds = bodyEndsOf(delimiters, table, nextEntry + 1);
         }
 
         if (!delimiters.empty()) {

@@ -16,11 +16,10 @@ constexpr std::string_view kSubjectMarker = "subject:";
 constexpr std::string_view kBoundaryMarker = "boundary=\"";
 
 // Every marker holds one of these bytes, so a line that holds neither changes nothing.
-constexpr char kColon = ':';
-constexpr char kEquals = '=';
-static_assert(kDateMarker.find(kColon) != std::string_view::npos &&
-              kSubjectMarker.find(kColon) != std::string_view::npos &&
-              kBoundaryMarker.find(kEquals) != std::string_view::npos);
+constexpr LineMarks kMarkerBytes{':', '=', LineMarks::Where::Anywhere};
+static_assert(kDateMarker.find(kMarkerBytes.a) != std::string_view::npos &&
+              kSubjectMarker.find(kMarkerBytes.a) != std::string_view::npos &&
+              kBoundaryMarker.find(kMarkerBytes.b) != std::string_view::npos);
 
 /// The bytes of line from index start, without its last `dropLast` bytes; empty where none remain.
 std::string cut(std::string_view line, std::size_t start, std::size_t dropLast)
@@ -67,7 +66,7 @@ void scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& t
     std::string_view line;
     for (;;) {
         // Lines without a marker byte move only the line number, which shows at a repaint.
-        const std::int64_t skipped = lines.skipLinesWithout(kColon, kEquals, cadence.quietLines());
+        const std::int64_t skipped = lines.skipUnmarked(kMarkerBytes, cadence.quietLines());
         lineNumber += skipped;
         cadence.pass(skipped);
         if (!lines.next(line))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mailbox/LineBreaks.h"
 #include "mailbox/Wiadomosc.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@
 /// a last line when not empty.
 std::vector<std::string_view> referenceLines(std::string_view bytes);
 
-/// How many lines from index `from` on, at most `most`, hold neither the byte a nor b.
-std::size_t referenceSkip(const std::vector<std::string_view>& lines, std::size_t from, char a, char b,
+/// How many lines from index `from` on, at most `most`, come before the next marked one.
+std::size_t referenceSkip(const std::vector<std::string_view>& lines, std::size_t from, const mailbox::LineMarks& marks,
                           std::size_t most);
 
 /// Every line followed by CR LF.
@@ -25,9 +26,14 @@ std::string withCrLf(const std::vector<std::string_view>& lines);
 struct ReferenceScan {
     std::vector<mailbox::TWiadomosc> entries; ///< the messages found, at most 10,000
     bool overflow = false;                    ///< a 10,001st message start was met
+    std::size_t linesRead = 0;                ///< the lines looked at, the one that overflowed included
 };
 
 ReferenceScan referenceScan(const std::vector<std::string_view>& lines);
+
+/// The numbers (from 1) of the lines, among the first `read` of lineCount, at which progress is
+/// repainted.
+std::vector<std::int64_t> referenceRepaintLines(std::int64_t lineCount, std::size_t read);
 
 struct ReferenceRemoval {
     std::vector<bool> dropped;              ///< per input line: left out of the output
