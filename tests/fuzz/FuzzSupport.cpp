@@ -11,8 +11,7 @@ namespace {
 std::filesystem::path scratchDirectory()
 {
     const std::filesystem::path shm = "/dev/shm";
-    const std::filesystem::path base =
-        std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
     std::string name = (base / "quillmere-fuzz-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) {
         std::perror("mkdtemp");
