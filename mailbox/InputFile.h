@@ -29,6 +29,9 @@ public:
     /// Reads up to capacity bytes; 0 at the end of the file. Throws streamReadError.
     std::size_t read(char* into, std::size_t capacity);
     void rewind();
+    /// Closes the file without waiting for the system to free its content, which takes a while
+    /// for a large file whose last name is gone; where the platform cannot, simply closes it.
+    void closeWithoutWaiting();
     const FileIdentity& identity() const { return identity_; }
     /// Whether the file was last changed before the clock's tick in which it was opened, so that
     /// any later change shows in its identity even where time stamps are as coarse as the tick.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -57,7 +58,30 @@ InputFile::InputFile(const std::filesystem::path& path)
 
 InputFile::~InputFile()
 {
-    ::close(static_cast<int>(handle_));
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+}
+
+void InputFile::closeWithoutWaiting()
+{
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    // An orphaned grandchild holds the last descriptor and frees the content; this process waits
+    // only for the child between them, which ends at once. Both call only what is safe after fork.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::fork() == 0) {
+            if (fd > 0)
+                ::close_range(0, static_cast<unsigned>(fd) - 1, 0);
+            ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    if (child > 0)
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    ::close(fd);
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)

@@ -157,6 +157,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     SafeRewrite output(mailboxPath, lines.identity(), newSize);
     removalPass(lines, controls, table, output);
     output.commit();
+    lines.closeReplaced();
 }
 
 } // namespace mailbox

@@ -103,3 +103,17 @@ TEST(SafeRewrite, OtherHardLinksKeepTheOldContent)
     EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
     EXPECT_EQ(readBytes(dir.path() / "snapshot"), kOneAttachment);
 }
+
+// The replaced content is freed by another process; this one keeps no descriptor of it.
+TEST(SafeRewrite, KeepsNoDescriptorOfTheReplacedContent)
+{
+    TempDir dir;
+    const auto file = dir.write("Inbox", kOneAttachment);
+    rewriteWhole(file);
+    EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
+    for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable; // the directory's own descriptor is gone by now
+        const fs::path target = fs::read_symlink(descriptor.path(), unreadable);
+        EXPECT_NE(target.parent_path(), dir.path()) << target;
+    }
+}

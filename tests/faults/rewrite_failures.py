@@ -177,9 +177,20 @@ class MountedFileSystems(FaultCase):
         self.assertEqual(scratch.read(), attachment_heavy_mailbox(removed=True))
         self.assertEqual(scratch.names(), ["Inbox"])
 
+        wait_until_free(directory, len(content))  # the old content is freed after the command
         with open(scratch.path, "wb") as restored:
             restored.write(content)
         self.assertRefusedForSpace(scratch, run_driver(scratch.path, "list", "check=none", "execute"))
+
+    def test_the_replaced_content_is_freed_after_the_command(self):
+        # The command does not wait for the old content to be freed; it is freed all the same.
+        directory = self.tmpfs()
+        scratch = Scratch(attachment_heavy_mailbox(), parent=directory)
+        result = remove_all(scratch.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        status = os.statvfs(directory)
+        nearly_all = status.f_blocks * status.f_frsize - 64 * 1024
+        self.assertGreaterEqual(wait_until_free(directory, nearly_all), nearly_all, "the old content was never freed")
 
     def assertRefusedForSpace(self, scratch, result):
         before = os.stat(scratch.dir).st_mtime_ns
@@ -240,6 +251,14 @@ class MountedFileSystems(FaultCase):
 def free_bytes(directory):
     status = os.statvfs(directory)
     return status.f_bavail * status.f_frsize
+
+
+def wait_until_free(directory, room):
+    """The free bytes once at least room are free, or when that takes too long."""
+    deadline = time.monotonic() + TIMEOUT
+    while free_bytes(directory) < room and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return free_bytes(directory)
 
 
 def attachment_heavy_mailbox(removed=False, messages=20):
