@@ -66,14 +66,22 @@ void InputFile::closeWithoutWaiting()
 {
     const int fd = static_cast<int>(handle_);
     handle_ = -1;
-    // An orphaned grandchild holds the last descriptor and frees the content; this process waits
-    // only for the child between them, which ends at once. Both call only what is safe after fork.
+    // An orphaned grandchild holds a copy of the descriptor until this process has closed its
+    // own, told by the end of a pipe, so that the grandchild frees the content; this process
+    // waits only for the child between them, which ends at once. Both call only what is safe
+    // after fork.
+    int handover[2];
+    if (::pipe2(handover, O_CLOEXEC) != 0) {
+        ::close(fd);
+        return;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         if (::fork() == 0) {
-            if (fd > 0)
-                ::close_range(0, static_cast<unsigned>(fd) - 1, 0);
-            ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
+            ::close(handover[1]);
+            char ignored;
+            while (::read(handover[0], &ignored, 1) < 0 && errno == EINTR) {
+            }
             ::close(fd);
         }
         ::_exit(0);
@@ -82,6 +90,8 @@ void InputFile::closeWithoutWaiting()
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     ::close(fd);
+    ::close(handover[1]);
+    ::close(handover[0]);
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)
