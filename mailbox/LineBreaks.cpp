@@ -151,7 +151,7 @@ struct PartMasks {
     std::uint64_t markers;
 };
 
-template <LineMarks::Where where> PartMasks partMasksSse2(const char* p, const LineMarks& marks)
+template <LineMarks::Where where> PartMasks partMasksSse2(const char* p, __m128i markA, __m128i markB)
 {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -160,8 +160,7 @@ template <LineMarks::Where where> PartMasks partMasksSse2(const char* p, const L
     const __m128i isLf = _mm_cmpeq_epi8(here, lf);
     const __m128i isCr = _mm_cmpeq_epi8(here, cr);
     const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), isCr);
-    __m128i markers =
-        _mm_or_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(marks.a)), _mm_cmpeq_epi8(here, _mm_set1_epi8(marks.b)));
+    __m128i markers = _mm_or_si128(_mm_cmpeq_epi8(here, markA), _mm_cmpeq_epi8(here, markB));
     if constexpr (where == LineMarks::Where::FirstByteOrEmpty)
         markers = _mm_or_si128(markers, _mm_or_si128(isLf, isCr));
     return {static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(isLf, loneCr))),
@@ -171,12 +170,14 @@ template <LineMarks::Where where> PartMasks partMasksSse2(const char* p, const L
 template <LineMarks::Where where>
 LineRun runUntilMarkedSse2(const char* p, const char* end, const LineMarks& marks, std::int64_t most)
 {
+    const __m128i markA = _mm_set1_epi8(marks.a);
+    const __m128i markB = _mm_set1_epi8(marks.b);
     LineRun run{p};
     for (; end - p > 64 && run.lines < most; p += 64) {
         std::uint64_t breaks = 0;
         std::uint64_t markers = 0;
         for (int part = 0; part < 4; ++part) {
-            const PartMasks masks = partMasksSse2<where>(p + 16 * part, marks);
+            const PartMasks masks = partMasksSse2<where>(p + 16 * part, markA, markB);
             breaks |= masks.breaks << (16 * part);
             markers |= masks.markers << (16 * part);
         }
@@ -224,7 +225,7 @@ __attribute__((target("avx2"))) const char* findBreakAvx2(const char* p, const c
 }
 
 template <LineMarks::Where where>
-__attribute__((target("avx2"))) PartMasks partMasksAvx2(const char* p, const LineMarks& marks)
+__attribute__((target("avx2"))) PartMasks partMasksAvx2(const char* p, __m256i markA, __m256i markB)
 {
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
@@ -233,8 +234,7 @@ __attribute__((target("avx2"))) PartMasks partMasksAvx2(const char* p, const Lin
     const __m256i isLf = _mm256_cmpeq_epi8(here, lf);
     const __m256i isCr = _mm256_cmpeq_epi8(here, cr);
     const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), isCr);
-    __m256i markers = _mm256_or_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(marks.a)),
-                                      _mm256_cmpeq_epi8(here, _mm256_set1_epi8(marks.b)));
+    __m256i markers = _mm256_or_si256(_mm256_cmpeq_epi8(here, markA), _mm256_cmpeq_epi8(here, markB));
     if constexpr (where == LineMarks::Where::FirstByteOrEmpty)
         markers = _mm256_or_si256(markers, _mm256_or_si256(isLf, isCr));
     return {static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(isLf, loneCr))),
@@ -245,10 +245,12 @@ template <LineMarks::Where where>
 __attribute__((target("avx2"))) LineRun runUntilMarkedAvx2(const char* p, const char* end, const LineMarks& marks,
                                                            std::int64_t most)
 {
+    const __m256i markA = _mm256_set1_epi8(marks.a);
+    const __m256i markB = _mm256_set1_epi8(marks.b);
     LineRun run{p};
     for (; end - p > 64 && run.lines < most; p += 64) {
-        const PartMasks low = partMasksAvx2<where>(p, marks);
-        const PartMasks high = partMasksAvx2<where>(p + 32, marks);
+        const PartMasks low = partMasksAvx2<where>(p, markA, markB);
+        const PartMasks high = partMasksAvx2<where>(p + 32, markA, markB);
         if (addBlock<where>(run, p, low.breaks | high.breaks << 32, low.markers | high.markers << 32, most))
             return run;
     }
