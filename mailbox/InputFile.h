@@ -13,6 +13,7 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0; ///< the inode's change time, which no program can set back; 0 where unknown
 
     bool operator==(const FileIdentity&) const = default;
 };
@@ -28,11 +29,18 @@ public:
     /// Reads up to capacity bytes; 0 at the end of the file. Throws streamReadError.
     std::size_t read(char* into, std::size_t capacity);
     void rewind();
+    /// Closes the file without waiting for the system to free its content, which takes a while
+    /// for a large file whose last name is gone; where the platform cannot, simply closes it.
+    void closeWithoutWaiting();
     const FileIdentity& identity() const { return identity_; }
+    /// Whether the file was last changed before the clock's tick in which it was opened, so that
+    /// any later change shows in its identity even where time stamps are as coarse as the tick.
+    bool settled() const { return settled_; }
 
 private:
     std::intptr_t handle_ = -1; ///< a descriptor, or a Windows handle
     FileIdentity identity_;
+    bool settled_ = false;
 };
 
 /// The identity of the file a path names now, following links; false when it cannot be read.

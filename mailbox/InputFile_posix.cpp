@@ -5,23 +5,33 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace mailbox {
 
 namespace {
 
+std::int64_t nanoseconds(const struct timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 FileIdentity identityOf(const struct stat& st)
 {
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                        static_cast<std::uint64_t>(st.st_size),
-                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+                        static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
 } // namespace
 
 InputFile::InputFile(const std::filesystem::path& path)
 {
+    // The kernel stamps changes with this clock's tick (or a finer time within it), so a change
+    // after this moment gets a change time from this tick on.
+    struct timespec opened {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &opened);
     // Non-blocking, so that a FIFO named by mistake cannot hang the window at open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -41,13 +51,47 @@ InputFile::InputFile(const std::filesystem::path& path)
         throw cannotOpen(path, systemReason(problem));
     }
     identity_ = identityOf(st);
+    settled_ = identity_.changedNs < nanoseconds(opened);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     handle_ = fd;
 }
 
 InputFile::~InputFile()
 {
-    ::close(static_cast<int>(handle_));
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+}
+
+void InputFile::closeWithoutWaiting()
+{
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    // An orphaned grandchild holds a copy of the descriptor until this process has closed its
+    // own, told by the end of a pipe, so that the grandchild frees the content; this process
+    // waits only for the child between them, which ends at once. Both call only what is safe
+    // after fork.
+    int handover[2];
+    if (::pipe2(handover, O_CLOEXEC) != 0) {
+        ::close(fd);
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::fork() == 0) {
+            ::close(handover[1]);
+            char ignored;
+            while (::read(handover[0], &ignored, 1) < 0 && errno == EINTR) {
+            }
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    if (child > 0)
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    ::close(fd);
+    ::close(handover[1]);
+    ::close(handover[0]);
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)

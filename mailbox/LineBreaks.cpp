@@ -61,6 +61,24 @@ const char* findBreakOneByOne(const char* p, const char* end)
     return p;
 }
 
+LineRun runUntilMarkedOneByOne(const char* p, const char* end, const LineMarks& marks, std::int64_t most, LineRun run)
+{
+    const bool anywhere = marks.where == LineMarks::Where::Anywhere;
+    for (; p < end && run.lines < most; ++p) {
+        // run.end is always the start of the line that p is in.
+        const bool marker = *p == marks.a || *p == marks.b;
+        if (anywhere ? marker : p == run.end && (marker || isBreakByte(*p))) {
+            run.marked = true;
+            break;
+        }
+        if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) {
+            ++run.lines;
+            run.end = p + 1;
+        }
+    }
+    return run;
+}
+
 // The vector forms: each LF counts, and each CR whose next byte is not an LF. Matches add 1 to
 // byte lanes, which are summed before they can overflow; the loads stop one byte early so that
 // the next byte is always inside the block.
@@ -98,6 +116,76 @@ const char* findBreakSse2(const char* p, const char* end)
     }
     return findBreakOneByOne(p, end);
 }
+
+/// Takes a 64-byte block's masks (bit i for byte i) of the breaks that end lines and of the
+/// marker bytes into the run; true when the run ends in this block.
+template <LineMarks::Where where>
+bool addBlock(LineRun& run, const char* block, std::uint64_t breaks, std::uint64_t markers, std::int64_t most)
+{
+    if constexpr (where == LineMarks::Where::FirstByteOrEmpty) {
+        // Only the bytes that begin lines count; a break byte there begins an empty line.
+        const std::uint64_t lineStarts = (breaks << 1) | (block == run.end ? 1 : 0);
+        markers &= lineStarts;
+    }
+    if (markers != 0)
+        breaks &= (markers ^ (markers - 1)) >> 1; // the breaks before the first marker
+    const auto found = static_cast<std::int64_t>(std::popcount(breaks));
+    if (found > 0 && run.lines + found >= most) {
+        for (std::int64_t beyond = run.lines + found - most; beyond > 0; --beyond)
+            breaks &= ~(std::uint64_t{1} << (std::bit_width(breaks) - 1)); // drops the last break
+        run.end = block + std::bit_width(breaks);
+        run.lines = most;
+        return true;
+    }
+    if (breaks != 0)
+        run.end = block + std::bit_width(breaks);
+    run.lines += found;
+    run.marked = markers != 0;
+    return run.marked;
+}
+
+/// The masks of one 16-byte part: breaks that end lines, and the marker bytes (with the break
+/// bytes where empty lines are marked).
+struct PartMasks {
+    std::uint64_t breaks;
+    std::uint64_t markers;
+};
+
+template <LineMarks::Where where> PartMasks partMasksSse2(const char* p, __m128i markA, __m128i markB)
+{
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i isLf = _mm_cmpeq_epi8(here, lf);
+    const __m128i isCr = _mm_cmpeq_epi8(here, cr);
+    const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), isCr);
+    __m128i markers = _mm_or_si128(_mm_cmpeq_epi8(here, markA), _mm_cmpeq_epi8(here, markB));
+    if constexpr (where == LineMarks::Where::FirstByteOrEmpty)
+        markers = _mm_or_si128(markers, _mm_or_si128(isLf, isCr));
+    return {static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(isLf, loneCr))),
+            static_cast<std::uint16_t>(_mm_movemask_epi8(markers))};
+}
+
+template <LineMarks::Where where>
+LineRun runUntilMarkedSse2(const char* p, const char* end, const LineMarks& marks, std::int64_t most)
+{
+    const __m128i markA = _mm_set1_epi8(marks.a);
+    const __m128i markB = _mm_set1_epi8(marks.b);
+    LineRun run{p};
+    for (; end - p > 64 && run.lines < most; p += 64) {
+        std::uint64_t breaks = 0;
+        std::uint64_t markers = 0;
+        for (int part = 0; part < 4; ++part) {
+            const PartMasks masks = partMasksSse2<where>(p + 16 * part, markA, markB);
+            breaks |= masks.breaks << (16 * part);
+            markers |= masks.markers << (16 * part);
+        }
+        if (addBlock<where>(run, p, breaks, markers, most))
+            return run;
+    }
+    return runUntilMarkedOneByOne(p, end, marks, most, run);
+}
 #endif
 
 #ifdef QUILLMERE_AVX2
@@ -134,6 +222,39 @@ __attribute__((target("avx2"))) const char* findBreakAvx2(const char* p, const c
             return p + std::countr_zero(found);
     }
     return findBreakOneByOne(p, end);
+}
+
+template <LineMarks::Where where>
+__attribute__((target("avx2"))) PartMasks partMasksAvx2(const char* p, __m256i markA, __m256i markB)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i isLf = _mm256_cmpeq_epi8(here, lf);
+    const __m256i isCr = _mm256_cmpeq_epi8(here, cr);
+    const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), isCr);
+    __m256i markers = _mm256_or_si256(_mm256_cmpeq_epi8(here, markA), _mm256_cmpeq_epi8(here, markB));
+    if constexpr (where == LineMarks::Where::FirstByteOrEmpty)
+        markers = _mm256_or_si256(markers, _mm256_or_si256(isLf, isCr));
+    return {static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(isLf, loneCr))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(markers))};
+}
+
+template <LineMarks::Where where>
+__attribute__((target("avx2"))) LineRun runUntilMarkedAvx2(const char* p, const char* end, const LineMarks& marks,
+                                                           std::int64_t most)
+{
+    const __m256i markA = _mm256_set1_epi8(marks.a);
+    const __m256i markB = _mm256_set1_epi8(marks.b);
+    LineRun run{p};
+    for (; end - p > 64 && run.lines < most; p += 64) {
+        const PartMasks low = partMasksAvx2<where>(p, markA, markB);
+        const PartMasks high = partMasksAvx2<where>(p + 32, markA, markB);
+        if (addBlock<where>(run, p, low.breaks | high.breaks << 32, low.markers | high.markers << 32, most))
+            return run;
+    }
+    return runUntilMarkedOneByOne(p, end, marks, most, run);
 }
 #endif
 
@@ -174,6 +295,26 @@ const char* findBreak(const char* begin, const char* end)
 #endif
     default:
         return findBreakOneByOne(begin, end);
+    }
+}
+
+LineRun runUntilMarked(const char* begin, const char* end, const LineMarks& marks, std::int64_t most)
+{
+    using enum LineMarks::Where;
+    const bool anywhere = marks.where == Anywhere;
+    switch (form) {
+#ifdef QUILLMERE_AVX2
+    case VectorForm::Avx2:
+        return anywhere ? runUntilMarkedAvx2<Anywhere>(begin, end, marks, most)
+                        : runUntilMarkedAvx2<FirstByteOrEmpty>(begin, end, marks, most);
+#endif
+#ifdef QUILLMERE_SSE2
+    case VectorForm::Sse2:
+        return anywhere ? runUntilMarkedSse2<Anywhere>(begin, end, marks, most)
+                        : runUntilMarkedSse2<FirstByteOrEmpty>(begin, end, marks, most);
+#endif
+    default:
+        return runUntilMarkedOneByOne(begin, end, marks, most, LineRun{begin});
     }
 }
 

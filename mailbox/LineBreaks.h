@@ -11,6 +11,29 @@ namespace mailbox {
 /// The first CR or LF in [begin, end), or end.
 const char* findBreak(const char* begin, const char* end);
 
+/// A run of whole lines from a line start: where it ends (after the last one's break) and how
+/// many lines it holds.
+struct LineRun {
+    const char* end;
+    std::int64_t lines = 0;
+    bool marked = false; ///< it stopped before a marked line
+};
+
+/// Which lines end a run: two marker bytes (neither CR nor LF), and where they count.
+struct LineMarks {
+    enum class Where {
+        Anywhere,         ///< a line holding either byte
+        FirstByteOrEmpty, ///< a line beginning with either byte, and an empty line
+    };
+    char a;
+    char b;
+    Where where;
+};
+
+/// The whole lines from begin, at most `most` of them, that come before the first marked line
+/// in [begin, end); a CR as the last byte is a break.
+LineRun runUntilMarked(const char* begin, const char* end, const LineMarks& marks, std::int64_t most);
+
 /// The forms of the search and count loops, from the plainest to the widest vectors.
 enum class VectorForm { OneByOne, Sse2, Avx2 };
 

@@ -17,17 +17,31 @@ constexpr std::size_t kBlockSize = 64;
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 #endif
 
+/// The file whose lines were counted last, and their count, so that Execute! after List need
+/// not count again.
+struct CountedFile {
+    FileIdentity identity;
+    std::int64_t lines = -1; ///< -1 while no settled file has been counted
+};
+CountedFile lastCounted;
+
 } // namespace
 
 LineSource::LineSource(const std::filesystem::path& path) : file_(path), buffer_(kBlockSize)
 {
     if (mailClientRunning(path))
         throw cannotOpen(path, kMailClientRunning);
+    if (file_.settled() && lastCounted.lines >= 0 && lastCounted.identity == file_.identity()) {
+        count_ = lastCounted.lines;
+        return;
+    }
     LineCounter counter;
     while (const std::size_t got = file_.read(buffer_.data(), buffer_.size()))
         counter.add(std::string_view(buffer_.data(), got));
     count_ = counter.lines();
     file_.rewind();
+    if (file_.settled())
+        lastCounted = CountedFile{file_.identity(), count_};
 }
 
 bool LineSource::next(std::string_view& line)
@@ -57,6 +71,39 @@ bool LineSource::next(std::string_view& line)
         }
         refill();
     }
+}
+
+std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
+{
+    std::int64_t skipped = 0;
+    searched_ = 0;
+    for (;;) {
+        const char* const base = buffer_.data();
+        // A CR as the last byte read may be the first half of CR LF: it waits for the next block.
+        std::size_t stop = end_;
+        if (!atEnd_ && stop > begin_ && base[stop - 1] == '\r')
+            --stop;
+        const LineRun run = runUntilMarked(base + begin_, base + stop, marks, most - skipped);
+        skipped += run.lines;
+        begin_ = static_cast<std::size_t>(run.end - base);
+        if (run.marked || skipped == most)
+            return skipped;
+        if (atEnd_) {
+            if (begin_ < end_) { // the last line, without a break
+                ++skipped;
+                begin_ = end_;
+            }
+            return skipped;
+        }
+        refill();
+    }
+}
+
+void LineSource::restart()
+{
+    file_.rewind();
+    begin_ = end_ = searched_ = 0;
+    atEnd_ = false;
 }
 
 void LineSource::refill()

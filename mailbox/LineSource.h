@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InputFile.h"
+#include "LineBreaks.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,14 @@ public:
 
     /// The next line without its break, valid until the next call; false after the last line.
     bool next(std::string_view& line);
+    /// Passes over up to `most` lines, stopping before the first marked one; returns how many
+    /// it passed.
+    std::int64_t skipUnmarked(const LineMarks& marks, std::int64_t most);
+    /// Closes the file once a rewrite has replaced it, without waiting for the system to free
+    /// the old content; the source reads nothing more.
+    void closeReplaced() { file_.closeWithoutWaiting(); }
+    /// Goes back to the first line, for another pass over the same file.
+    void restart();
 
 private:
     void refill(); ///< keeps the unread bytes and reads more after them, or marks the end

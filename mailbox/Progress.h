@@ -23,6 +23,11 @@ public:
         return repaint;
     }
 
+    /// How many of the coming lines pass without a repaint.
+    std::int64_t quietLines() const { return counter_ < every_ ? every_ - counter_ : 0; }
+    /// Counts that many lines, none of them due; at most quietLines().
+    void pass(std::int64_t lines) { counter_ += lines; }
+
 private:
     std::int64_t every_;
     std::int64_t counter_ = 0;

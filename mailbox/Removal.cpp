@@ -39,29 +39,52 @@ struct Delimiters {
     bool empty() const { return open.empty(); }
 };
 
-} // namespace
-
-void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table)
+/// The lines that can end a dropped attachment body: those beginning like a delimiter or like the
+/// next message's date line, and the empty ones. Only a message with delimiters has attachments.
+LineMarks bodyEndsOf(const Delimiters& delimiters, const Table& table, std::size_t nextEntry)
 {
-    LineSource lines(mailboxPath);
-    const std::int64_t lineCount = lines.count();
-    controls.setCaption(Label::z, std::to_string(lineCount));
+    if (delimiters.empty())
+        return {};
+    const std::string_view nextDate = nextEntry < kTableSize ? table[nextEntry].data : std::string_view();
+    const char delimiterStart = delimiters.open.front();
+    return {delimiterStart, nextDate.empty() ? delimiterStart : nextDate.front(), LineMarks::Where::FirstByteOrEmpty};
+}
 
+/// Stands in for the rewrite in a pass that only works out the size of the new content.
+struct SizeCount {
+    std::uintmax_t bytes = 0; ///< what the kept lines so far take with their breaks
+
+    void append(std::string_view line) { bytes += line.size() + kLineEnd.size(); }
+};
+
+/// The removal's rules over the whole mailbox: each line that stays goes to output.append.
+template <class Output> void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
+{
+    const std::int64_t lineCount = lines.count();
     auto showProgress = [&](std::int64_t lineNumber) {
         controls.setPosition(progressPosition(lineNumber, lineCount));
         controls.setCaption(Label::procent,
                             std::to_string(lineNumber) + " (" + std::to_string(controls.position()) + "%)");
     };
 
-    SafeRewrite output(mailboxPath, lines.identity(), lineCount);
     RepaintCadence cadence(lineCount);
     std::int64_t current = -1; // index of the current message's entry
     Delimiters delimiters;
+    LineMarks bodyEnds{};
     PartState state;
     bool previousEmpty = false;
     std::int64_t lineNumber = 0;
     std::string_view line;
-    while (lines.next(line)) {
+    for (;;) {
+        // Lines of a dropped body change nothing up to a delimiter, the next message's date line,
+        // or an empty line (which an mbox separator may follow): those go unwritten in bulk.
+        if (state.dropsLine() && !previousEmpty) {
+            const std::int64_t skipped = lines.skipUnmarked(bodyEnds, cadence.quietLines());
+            lineNumber += skipped;
+            cadence.pass(skipped);
+        }
+        if (!lines.next(line))
+            break;
         ++lineNumber;
         // Labels show their text only when painted, so the texts are set where a paint follows.
         if (cadence.due()) {
@@ -81,6 +104,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
             }
             state.checked = controls.isChecked(current);
             delimiters = Delimiters(table[nextEntry].granica);
+            bodyEnds = bodyEndsOf(delimiters, table, nextEntry + 1);
         }
 
         if (!delimiters.empty()) {
@@ -112,7 +136,28 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     }
     if (lineNumber > 0)
         showProgress(lineNumber);
+}
+
+} // namespace
+
+void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table)
+{
+    LineSource lines(mailboxPath);
+    controls.setCaption(Label::z, std::to_string(lines.count()));
+
+    // Every line may gain a byte when its break becomes CR LF. Where even that does not fit, a
+    // pass that writes nothing finds the exact size, as removing attachments is what frees a full disk.
+    std::uintmax_t newSize = lines.identity().size + static_cast<std::uintmax_t>(lines.count());
+    if (!hasRoomFor(mailboxPath, newSize)) {
+        SizeCount size;
+        removalPass(lines, controls, table, size);
+        lines.restart();
+        newSize = size.bytes;
+    }
+    SafeRewrite output(mailboxPath, lines.identity(), newSize);
+    removalPass(lines, controls, table, output);
     output.commit();
+    lines.closeReplaced();
 }
 
 } // namespace mailbox

@@ -14,11 +14,20 @@ constexpr std::size_t kBufferSize = 256;
 #else
 constexpr std::size_t kBufferSize = std::size_t{4} << 20;
 #endif
-constexpr std::string_view kLineEnd = "\r\n";
 
 } // namespace
 
-SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::int64_t lineCount)
+bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize)
+{
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(mailbox, error);
+    if (error)
+        return true;
+    const std::filesystem::space_info space = std::filesystem::space(target.parent_path(), error);
+    return error || space.available >= newSize;
+}
+
+SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize)
     : mailbox_(mailbox), loaded_(loaded)
 {
     std::error_code error;
@@ -27,8 +36,7 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
         fail(cannotCreate(mailbox_, systemReason(error.value())));
         return;
     }
-    const std::filesystem::space_info space = std::filesystem::space(target_.parent_path(), error);
-    if (!error && space.available < loaded_.size + static_cast<std::uintmax_t>(lineCount)) {
+    if (!hasRoomFor(target_, newSize)) {
         fail(cannotCreate(mailbox_, "Not enough free space"));
         return;
     }

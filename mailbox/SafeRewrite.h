@@ -13,6 +13,9 @@
 
 namespace mailbox {
 
+/// The break written after every line.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 /// Writes a mailbox's new content beside it and puts it in the mailbox's place only when the
 /// content is complete and on disk; until then, and on every failure, the mailbox stays as it
 /// was. A symbolic link is followed: the file it points to is replaced and the link kept.
@@ -22,8 +25,8 @@ namespace mailbox {
 /// pass that produces the lines comes first, as it would if the file were written at the end.
 class SafeRewrite {
 public:
-    /// lineCount bounds the growth: every line may gain one byte when its break becomes CR LF.
-    SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::int64_t lineCount);
+    /// Refuses, at commit(), when the file system has less than newSize bytes free.
+    SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize);
 
     void append(std::string_view line); ///< the line and CR LF
 
@@ -42,5 +45,9 @@ private:
     std::vector<char> buffer_;
     std::size_t used_ = 0;
 };
+
+/// Whether the mailbox's file system has newSize bytes free; true where that cannot be learned,
+/// as the rewrite then meets the cause itself.
+bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize);
 
 } // namespace mailbox

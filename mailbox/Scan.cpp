@@ -15,6 +15,12 @@ constexpr std::string_view kDateMarker = "date:";
 constexpr std::string_view kSubjectMarker = "subject:";
 constexpr std::string_view kBoundaryMarker = "boundary=\"";
 
+// Every marker holds one of these bytes, so a line that holds neither changes nothing.
+constexpr LineMarks kMarkerBytes{':', '=', LineMarks::Where::Anywhere};
+static_assert(kDateMarker.find(kMarkerBytes.a) != std::string_view::npos &&
+              kSubjectMarker.find(kMarkerBytes.a) != std::string_view::npos &&
+              kBoundaryMarker.find(kMarkerBytes.b) != std::string_view::npos);
+
 /// The bytes of line from index start, without its last `dropLast` bytes; empty where none remain.
 std::string cut(std::string_view line, std::size_t start, std::size_t dropLast)
 {
@@ -58,7 +64,13 @@ void scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& t
     std::int64_t lineNumber = 0;
     bool overflow = false;
     std::string_view line;
-    while (lines.next(line)) {
+    for (;;) {
+        // Lines without a marker byte move only the line number, which shows at a repaint.
+        const std::int64_t skipped = lines.skipUnmarked(kMarkerBytes, cadence.quietLines());
+        lineNumber += skipped;
+        cadence.pass(skipped);
+        if (!lines.next(line))
+            break;
         ++lineNumber;
         // Labels show their text only when painted, so the texts are set where a paint follows.
         if (cadence.due()) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,6 +117,126 @@ TEST_P(LineSplitting, CountMatchesLinesForManyShortLines)
     EXPECT_EQ(count, static_cast<std::int64_t>(expected.size()));
 }
 
+using Where = mailbox::LineMarks::Where;
+constexpr mailbox::LineMarks kHolding{':', '=', Where::Anywhere};
+constexpr mailbox::LineMarks kBeginning{'-', 'D', Where::FirstByteOrEmpty};
+
+/// "+N": N lines passed.
+std::string passed(std::int64_t lines)
+{
+    return '+' + std::to_string(lines);
+}
+
+/// Alternates passing over up to `most` unmarked lines with reading one line; each entry is
+/// "+N" for N lines passed (when N > 0) or the line read.
+Lines skipAndRead(const std::filesystem::path& file, const mailbox::LineMarks& marks, std::int64_t most)
+{
+    mailbox::LineSource source(file);
+    Lines steps;
+    std::string_view line;
+    for (;;) {
+        if (const std::int64_t skipped = source.skipUnmarked(marks, most); skipped > 0)
+            steps.push_back(passed(skipped));
+        if (!source.next(line))
+            return steps;
+        steps.emplace_back(line);
+    }
+}
+
+/// The plain rule: whether the line ends a run of passed lines.
+bool marked(std::string_view line, const mailbox::LineMarks& marks)
+{
+    if (marks.where == Where::Anywhere)
+        return line.find(marks.a) != std::string_view::npos || line.find(marks.b) != std::string_view::npos;
+    return line.empty() || line.front() == marks.a || line.front() == marks.b;
+}
+
+TEST_P(LineSplitting, PassesOverUnmarkedLines)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        mailbox::LineMarks marks;
+        std::int64_t most;
+        Lines steps;
+    };
+    const std::string block(63, 'x'); // with its break, one vector block
+    const Case cases[] = {
+        {"stops before a marked line", "a\nb\nc:\nd\n", kHolding, 10, {"+2", "c:", "+1"}},
+        {"either byte marks", "a\nb=\nc\n:d\n", kHolding, 10, {"+1", "b=", "+1", ":d"}},
+        {"stops at the limit", "a\nb\nc\nd\ne\nf", kHolding, 2, {"+2", "c", "+2", "f"}},
+        {"no limit, no pass", "a\nb\n", kHolding, 0, {"a", "b"}},
+        {"the last line without a break", "a\nb", kHolding, 10, {"+2"}},
+        {"a marked last line without a break", "a\nb:", kHolding, 10, {"+1", "b:"}},
+        {"CR LF, lone CR and LF CR", "a\r\nb\rc\n\rd:\r\n", kHolding, 10, {"+4", "d:"}},
+        {"empty lines pass where markers count anywhere", "\n\n\r\n:\n", kHolding, 10, {"+3", ":"}},
+        {"a marker late in a long line",
+         std::string(100, 'x') + "\n" + std::string(70, 'y') + "=\n",
+         kHolding,
+         10,
+         {"+1", std::string(70, 'y') + "="}},
+        {"a limit inside a block of short lines", std::string(60, '\n') + "x", kHolding, 37, {"+37", "", "+23"}},
+        {"a CR LF across the reader's blocks",
+         std::string((std::size_t{1} << 20) - 1, 'x') + "\r\ny\n:",
+         kHolding,
+         10,
+         {"+2", ":"}},
+        {"empty file", "", kHolding, 10, {}},
+        {"a line beginning with a marker byte", "ab\n-x\nDy\n", kBeginning, 10, {"+1", "-x", "Dy"}},
+        {"marker bytes later in a line do not count", "a-\nbD\nc\n", kBeginning, 10, {"+3"}},
+        {"the first line is marked too", "-\na\n", kBeginning, 10, {"-", "+1"}},
+        {"an empty line is marked", "a\n\nb\n", kBeginning, 10, {"+1", "", "+1"}},
+        {"an empty line between CR LF breaks", "a\r\n\r\nb\r\n", kBeginning, 10, {"+1", "", "+1"}},
+        {"an LF after CR begins no line", "a\r\nb\n", kBeginning, 10, {"+2"}},
+        {"a line after a lone CR", "a\r-\r", kBeginning, 10, {"+1", "-"}},
+        {"a marked line at a block's start", block + "\n-y\n", kBeginning, 10, {"+1", "-y"}},
+        {"a marked line one byte into a block", block + "x\n-y\n", kBeginning, 10, {"+1", "-y"}},
+        {"a CR LF across a block's edge", block + "\r\n-y\n", kBeginning, 10, {"+1", "-y"}},
+        {"an empty line at a block's start", block + "\n\nb\n", kBeginning, 10, {"+1", "", "+1"}},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+        EXPECT_EQ(skipAndRead(dir.write("box", c.bytes), c.marks, c.most), c.steps) << c.name;
+}
+
+// The plain rule beside the fast one, over many lines of varied breaks across several blocks.
+TEST_P(LineSplitting, PassingMatchesTheRuleAcrossBlocks)
+{
+    std::string bytes;
+    Lines lines;
+    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+    for (int i = 0; i < 200000; ++i) {
+        // Never empty, so that the CR of a preceding LF CR stays a break of its own.
+        std::string text(static_cast<std::size_t>(i * 7919 % 97 + 1), 'a' + static_cast<char>(i % 26));
+        if (i % 13 == 0)
+            text.insert(text.size() / 2, 1, i % 2 ? ':' : '=');
+        if (i % 17 == 0)
+            text.front() = i % 2 ? '-' : 'D';
+        bytes += text;
+        bytes += breaks[i % 4];
+        lines.push_back(text);
+        if (i % 4 == 3)
+            lines.emplace_back();
+    }
+    TempDir dir;
+    const auto file = dir.write("box", bytes);
+    for (const mailbox::LineMarks& marks : {kHolding, kBeginning}) {
+        for (const std::int64_t most : {std::int64_t{1}, std::int64_t{5}, std::int64_t{1} << 40}) {
+            Lines expected;
+            for (std::size_t i = 0; i < lines.size();) {
+                std::int64_t run = 0;
+                for (; run < most && i < lines.size() && !marked(lines[i], marks); ++i)
+                    ++run;
+                if (run > 0)
+                    expected.push_back(passed(run));
+                if (i < lines.size())
+                    expected.push_back(lines[i++]);
+            }
+            EXPECT_EQ(skipAndRead(file, marks, most), expected) << marks.a << " " << most;
+        }
+    }
+}
+
 TEST(LineSource, MissingFileFailsWithOpenError)
 {
     TempDir dir;
@@ -128,4 +250,28 @@ TEST(LineSource, DirectoryFailsWithOpenError)
     TempDir dir;
     EXPECT_EQ(errorText([&] { mailbox::LineSource source(dir.path()); }),
               "Cannot open file \"" + dir.path().string() + "\". Is a directory");
+}
+
+// A settled file's count is kept for the next reader of the same identity; a change that keeps
+// the size, even within the clock tick of the count, must still be counted anew.
+TEST(LineSource, CountsAgainAFileChangedSinceItsLastCount)
+{
+    struct Case {
+        const char* name;
+        bool settledFirst; ///< the first count comes a while after the file was written
+    };
+    const Case cases[] = {
+        {"changed right after a count in the tick of its writing", false},
+        {"changed after the count of a settled file", true},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto file = dir.write("box", "one\ntwo\n");
+        if (c.settledFirst)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(mailbox::LineSource(file).count(), 2) << c.name;
+        EXPECT_EQ(mailbox::LineSource(file).count(), 2) << c.name;
+        dir.write("box", "\n\n\n\n\n\n\n\n");
+        EXPECT_EQ(mailbox::LineSource(file).count(), 8) << c.name;
+    }
 }

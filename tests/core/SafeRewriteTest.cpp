@@ -71,7 +71,7 @@ TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
     TempDir dir;
     const auto file = dir.write("Inbox", "one\n");
     mailbox::LineSource source(file);
-    mailbox::SafeRewrite rewrite(file, source.identity(), source.count());
+    mailbox::SafeRewrite rewrite(file, source.identity(), source.identity().size);
     rewrite.append("one");
     dir.write("Inbox", "one\ntwo, appended by a mail client\n");
     EXPECT_EQ(errorText([&] { rewrite.commit(); }),
@@ -87,7 +87,7 @@ TEST(SafeRewrite, UncommittedRewriteChangesNothing)
     const auto file = dir.write("Inbox", "one\n");
     {
         mailbox::LineSource source(file);
-        mailbox::SafeRewrite rewrite(file, source.identity(), source.count());
+        mailbox::SafeRewrite rewrite(file, source.identity(), source.identity().size);
         rewrite.append("something else");
     }
     EXPECT_EQ(readBytes(file), "one\n");
@@ -102,4 +102,18 @@ TEST(SafeRewrite, OtherHardLinksKeepTheOldContent)
     rewriteWhole(file);
     EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
     EXPECT_EQ(readBytes(dir.path() / "snapshot"), kOneAttachment);
+}
+
+// The replaced content is freed by another process; this one keeps no descriptor of it.
+TEST(SafeRewrite, KeepsNoDescriptorOfTheReplacedContent)
+{
+    TempDir dir;
+    const auto file = dir.write("Inbox", kOneAttachment);
+    rewriteWhole(file);
+    EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
+    for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable; // the directory's own descriptor is gone by now
+        const fs::path target = fs::read_symlink(descriptor.path(), unreadable);
+        EXPECT_NE(target.parent_path(), dir.path()) << target;
+    }
 }

@@ -27,6 +27,7 @@ from faultlib import (
     refused,
     remove_all,
     require,
+    run_driver,
     require_root,
     require_strace,
     traced_removal,
@@ -155,14 +156,44 @@ class MountedFileSystems(FaultCase):
         return self.mount_point("tmpfs", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs")
 
     def test_not_enough_free_space_fails_before_anything_is_created(self):
-        # Every break may become CR LF: old size plus one byte per line must fit.
+        # Neither the worst case (a byte more per line) nor the new content fits: ONE_ATTACHMENT's
+        # attachment is a small part of it.
         directory = self.tmpfs()
         content = ONE_ATTACHMENT * 2000
         scratch = Scratch(content, parent=directory)
-        free = os.statvfs(directory).f_bavail * os.statvfs(directory).f_frsize
-        self.assertLess(free, len(content) + content.count(b"\n"))
-        before = os.stat(scratch.dir).st_mtime_ns
+        self.assertLess(free_bytes(directory), len(ONE_ATTACHMENT_REMOVED) * 2000)
+        self.assertRefusedForSpace(scratch, remove_all(scratch.path))
+
+    def test_the_new_content_decides_where_the_worst_case_does_not_fit(self):
+        # Attachments make up most of the mailbox, and the tmpfs holds it but not a second copy:
+        # removing them all fits, writing it all back does not.
+        directory = self.tmpfs()
+        content = attachment_heavy_mailbox()
+        scratch = Scratch(content, parent=directory)
+        free = free_bytes(directory)
+        self.assertLess(free, len(content))
         result = remove_all(scratch.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(scratch.read(), attachment_heavy_mailbox(removed=True))
+        self.assertEqual(scratch.names(), ["Inbox"])
+
+        wait_until_free(directory, len(content))  # the old content is freed after the command
+        with open(scratch.path, "wb") as restored:
+            restored.write(content)
+        self.assertRefusedForSpace(scratch, run_driver(scratch.path, "list", "check=none", "execute"))
+
+    def test_the_replaced_content_is_freed_after_the_command(self):
+        # The command does not wait for the old content to be freed; it is freed all the same.
+        directory = self.tmpfs()
+        scratch = Scratch(attachment_heavy_mailbox(), parent=directory)
+        result = remove_all(scratch.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        status = os.statvfs(directory)
+        nearly_all = status.f_blocks * status.f_frsize - 64 * 1024
+        self.assertGreaterEqual(wait_until_free(directory, nearly_all), nearly_all, "the old content was never freed")
+
+    def assertRefusedForSpace(self, scratch, result):
+        before = os.stat(scratch.dir).st_mtime_ns
         self.assertFailedWith(result, cannot_create(scratch.path, "Not enough free space"))
         self.assertUntouched(scratch)
         self.assertEqual(os.stat(scratch.dir).st_mtime_ns, before, "a file was created and removed")
@@ -215,6 +246,39 @@ class MountedFileSystems(FaultCase):
         short = re.match(r".*, (\d+)\) += (\d+)$", writes[0].rstrip())
         self.assertTrue(short and 0 < int(short.group(2)) < int(short.group(1)), writes)
         self.assertIn("ENOSPC", writes[1])
+
+
+def free_bytes(directory):
+    status = os.statvfs(directory)
+    return status.f_bavail * status.f_frsize
+
+
+def wait_until_free(directory, room):
+    """The free bytes once at least room are free, or when that takes too long."""
+    deadline = time.monotonic() + TIMEOUT
+    while free_bytes(directory) < room and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return free_bytes(directory)
+
+
+def attachment_heavy_mailbox(removed=False, messages=20):
+    """About 600 KiB of messages that are mostly base64 attachment lines, LF breaks; with
+    removed, what the removal makes of it with every message checked."""
+    body = b"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0\n" * 400
+    chunks = []
+    for number in range(messages):
+        chunks.append(
+            b"From - Mon Jan 01 00:00:00 2007\n"
+            b"Date: Mon, 1 Jan 2007 10:%02d:00 +0100\n"
+            b'Content-Type: multipart/mixed; boundary="B"\n'
+            b"\n"
+            b"--B\n"
+            b"Content-Type: application/octet-stream; name=\"data.bin\"\n"
+            b"\n" % number)
+        chunks.append(b"" if removed else body)
+        chunks.append(b"--B--\n\n")
+    content = b"".join(chunks)
+    return content.replace(b"\n", b"\r\n") if removed else content
 
 
 def wait_until_stopped(strace_pid, trace_file):

@@ -38,6 +38,20 @@ std::vector<std::string_view> referenceLines(std::string_view bytes)
     return lines;
 }
 
+std::size_t referenceSkip(const std::vector<std::string_view>& lines, std::size_t from, const mailbox::LineMarks& marks,
+                          std::size_t most)
+{
+    const auto isMarked = [&](std::string_view line) {
+        if (marks.where == mailbox::LineMarks::Where::Anywhere)
+            return line.find(marks.a) != std::string_view::npos || line.find(marks.b) != std::string_view::npos;
+        return line.empty() || line.front() == marks.a || line.front() == marks.b;
+    };
+    std::size_t skipped = 0;
+    while (skipped < most && from + skipped < lines.size() && !isMarked(lines[from + skipped]))
+        ++skipped;
+    return skipped;
+}
+
 std::string withCrLf(const std::vector<std::string_view>& lines)
 {
     std::string text;
@@ -52,6 +66,7 @@ ReferenceScan referenceScan(const std::vector<std::string_view>& lines)
 {
     ReferenceScan scan;
     for (const std::string_view line : lines) {
+        ++scan.linesRead;
         const std::string lower = lowered(line);
         if (lower.starts_with("date:")) {
             if (scan.entries.size() == mailbox::kMaxMessages) {
@@ -69,6 +84,21 @@ ReferenceScan referenceScan(const std::vector<std::string_view>& lines)
             entry.temat = cut(line, at + 9, 0);
     }
     return scan;
+}
+
+std::vector<std::int64_t> referenceRepaintLines(std::int64_t lineCount, std::size_t read)
+{
+    const std::int64_t every = (lineCount - 1) / 100;
+    std::vector<std::int64_t> due;
+    std::int64_t counter = 0;
+    for (std::int64_t n = 1; n <= static_cast<std::int64_t>(read); ++n) {
+        if (counter >= every) {
+            due.push_back(n);
+            counter = 0;
+        }
+        ++counter;
+    }
+    return due;
 }
 
 ReferenceRemoval referenceRemoval(const std::vector<std::string_view>& lines, const mailbox::Table& table,

@@ -15,8 +15,8 @@
 
 namespace {
 
-/// Control byte 0 chooses the marks: none, all, or item k checked where bit k % 64 of the next
-/// eight bytes is set.
+/// Control byte 0 chooses the marks (its two low bits): none, all, or item k checked where
+/// bit k % 64 of the next eight bytes is set.
 std::vector<bool> checkMarks(const FuzzInput& input, std::size_t items)
 {
     std::uint64_t mask = 0;
@@ -25,9 +25,14 @@ std::vector<bool> checkMarks(const FuzzInput& input, std::size_t items)
     std::vector<bool> checked(items);
     for (std::size_t k = 0; k < items; ++k) {
         switch (input.control(0) & 3) {
-        case 0: checked[k] = false; break;
-        case 1: checked[k] = true; break;
-        default: checked[k] = (mask >> (k % 64)) & 1;
+        case 0:
+            checked[k] = false;
+            break;
+        case 1:
+            checked[k] = true;
+            break;
+        default:
+            checked[k] = (mask >> (k % 64)) & 1;
         }
     }
     return checked;
@@ -42,12 +47,35 @@ std::string keptLines(const std::vector<std::string_view>& lines, const std::vec
     return withCrLf(kept);
 }
 
+/// Progress repainted at the cadence's lines among the first `read`, each showing its line.
+void requireRepaints(const HeadlessControls& controls, std::size_t lineCount, std::size_t read)
+{
+    const auto count = static_cast<std::int64_t>(lineCount);
+    const std::vector<std::int64_t> due = referenceRepaintLines(count, read);
+    require(controls.repaints.size() == 3 * due.size(), "progress is repainted at the cadence's lines");
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        const auto position = static_cast<int>(due[i] * 100 / count);
+        const HeadlessControls::Repaint* const shown = &controls.repaints[3 * i];
+        require(shown[0].control == mailbox::Control::ProgressBar1 && shown[0].position == position &&
+                    shown[1].control == mailbox::Control::procent &&
+                    shown[1].caption == std::to_string(due[i]) + " (" + std::to_string(position) + "%)" &&
+                    shown[2].control == mailbox::Control::z && shown[2].caption == std::to_string(count),
+                "each repaint shows the progress of its line");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const FuzzInput input(data, size, 9);
-    const std::string bytes(input.payload);
+    std::string bytes;
+    // 300 lines before the payload, so that progress is repainted only every few lines and
+    // dropped bodies are passed over in bulk.
+    if (input.control(0) & 4)
+        for (int k = 0; k < 300; ++k)
+            bytes += "preamble\n";
+    bytes += input.payload;
     const std::vector<std::string_view> lines = referenceLines(bytes);
     const std::filesystem::path& file = writeMailbox(bytes);
 
@@ -64,9 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         controls.items[k].checked = checked[k];
     const ReferenceRemoval expected = referenceRemoval(lines, *table, checked);
 
+    controls.repaints.clear();
     try {
         mailbox::removeAttachments(file, controls, *table);
     } catch (const mailbox::Error& error) {
+        requireRepaints(controls, lines.size(), expected.dropped.size() + 1);
         require(expected.indexError.has_value(), "the removal fails only for a missing list item");
         require(std::string_view(error.what()) == mailbox::listIndexOutOfBounds(*expected.indexError).what(),
                 "the index error names the missing item");
@@ -74,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     require(!expected.indexError, "the removal stops where the list has no item");
+    requireRepaints(controls, lines.size(), lines.size());
     const std::string output = readFile(file);
     if (std::find(checked.begin(), checked.end(), true) == checked.end())
         require(output == withCrLf(lines), "with nothing checked, only the breaks change");
