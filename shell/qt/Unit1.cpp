@@ -1,8 +1,8 @@
 #include "Unit1.h"
 
+#include "CheckListDelegate.h"
 #include "ErrorBox.h"
 #include "InitialDirectory.h"
-#include "ItemHeightDelegate.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
 #include "WidgetControls.h"
@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -129,13 +130,14 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     lista = new QListWidget(client);
     lista->setObjectName(QStringLiteral("lista"));
     lista->setGeometry(0, 40, 721, 249);
-    lista->setItemDelegate(new ItemHeightDelegate(kItemHeight, lista));
+    lista->setItemDelegate(new CheckListDelegate(kItemHeight, lista));
     lista->setUniformItemSizes(true);
     // Long items are cut at the right edge, as in the platform's check-list box.
     lista->setTextElideMode(Qt::ElideNone);
     lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
     lista->viewport()->installEventFilter(this);
+    lista->installEventFilter(this);
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -264,6 +266,14 @@ void Tmain::showPopupMenu(const QPoint& at)
 
 bool Tmain::eventFilter(QObject* watched, QEvent* event)
 {
+    // Shift+F10 opens the popup menu at the current item, as the Menu key does.
+    if (watched == lista && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            showPopupMenu(lista->visualItemRect(lista->currentItem()).center());
+            return true;
+        }
+    }
     // The right button only opens the popup menu: as in the platform's list box it leaves the
     // selection alone, so that the menu's commands work on the selection made before.
     if (watched == lista->viewport()) {
