@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "CheckListDelegate.h"
+#include "CommandMenuBar.h"
 #include "ErrorBox.h"
 #include "InitialDirectory.h"
 #include "NativePath.h"
@@ -139,7 +140,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     lista->viewport()->installEventFilter(this);
     lista->installEventFilter(this);
 
-    MainMenu1 = new QMenuBar(this);
+    MainMenu1 = new CommandMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     // The commands stand on the window's own bar, also where a desktop offers a global menu.
     MainMenu1->setNativeMenuBar(false);
