@@ -4,6 +4,7 @@
 #include "CommandMenuBar.h"
 #include "ErrorBox.h"
 #include "InitialDirectory.h"
+#include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
 #include "WidgetControls.h"
@@ -30,6 +31,9 @@ constexpr QPoint kWindowPlace(192, 107);
 constexpr QSize kWindowOuterSize(733, 348);
 constexpr int kItemHeight = 13;
 constexpr int kEditLabelSpacing = 3;
+constexpr QPoint kIloscPlace(128, 0);
+// The edit's label ends this far before the count, so that the two never read as one word.
+constexpr int kEditLabelGap = 4;
 
 QAction* command(const char* name, const QString& caption, QObject* window)
 {
@@ -121,7 +125,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     plik_t->setGeometry(0, 16, 721, 21);
     plik_tEditLabel = new QLabel(QStringLiteral("Filename of the mailbox"), client);
     plik_tEditLabel->setObjectName(QStringLiteral("plik_t.EditLabel"));
-    plik_tEditLabel->adjustSize();
+    // Where MS Sans Serif and the faces of its width are missing, the fallback face may be wider.
+    narrowToFit(*plik_tEditLabel, kIloscPlace.x() - kEditLabelGap);
     plik_tEditLabel->move(0, plik_t->y() - kEditLabelSpacing - plik_tEditLabel->height());
     plik_tEditLabel->setBuddy(plik_t);
 
@@ -168,7 +173,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     PopupMenu1->addActions(
         {Selectall2, Diselectall1, Selectselected1, Diselectchecked1, Invertselection1, Invertchecks1});
 
-    ilosc = sizedLabel("ilosc", QPoint(128, 0), client);
+    ilosc = sizedLabel("ilosc", kIloscPlace, client);
     procent = sizedLabel("procent", QPoint(208, 0), client);
     z = sizedLabel("z", QPoint(336, 0), client);
 
