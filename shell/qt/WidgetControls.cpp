@@ -1,6 +1,6 @@
 #include "WidgetControls.h"
 
-#include "shell/common/EncodedWords.h"
+#include "common/EncodedWords.h"
 
 #include <QLabel>
 #include <QListWidget>

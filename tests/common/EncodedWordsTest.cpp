@@ -1,4 +1,4 @@
-#include "shell/common/EncodedWords.h"
+#include "common/EncodedWords.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -53,7 +53,10 @@ const Case kCases[] = {
     {"QuotedIso88592", "=?iso-8859-2?Q?Za=BF=F3=B3=E6_g=EA=B6l=B1_ja=BC=F1?=", {decoded("Zażółć gęślą jaźń")}},
     {"LowerCaseEncodingAndHex", "=?utf-8?q?caf=c3=a9?=", {decoded("café")}},
     {"Koi8r", "=?koi8-r?b?8NLJ18XU?=", {decoded("Привет")}},
+#ifndef _WIN32
+    // Wine has no ISO-2022 code pages; this checks that iconv's shift state is ended.
     {"StatefulIso2022JpEndsItsShift", "=?ISO-2022-JP?B?GyRCJEokSxsoQg==?=", {decoded("なに")}},
+#endif
     {"UnpaddedBase64", "=?UTF-8?B?xbw?=", {decoded("ż")}},
     {"LanguageAfterCharset", "=?UTF-8*pl?Q?=C5=BC?=", {decoded("ż")}},
     {"TextAroundTheWordStays", "Re: =?UTF-8?Q?caf=C3=A9?= menu", {raw("Re: "), decoded("café"), raw(" menu")}},
