@@ -3,18 +3,17 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSettings>
-#include <QTemporaryDir>
 
 namespace {
 
-/// Qt's file dialog keeps its history and last folder in the user's settings when it closes;
-/// the program keeps nothing between runs, so those settings go to a folder of this run, which
-/// goes when the program ends.
-void keepSettingsForThisRunOnly()
+/// Qt's file dialog keeps its history and last folder in the user's settings when it closes; the
+/// program keeps nothing between runs. Its settings are put under the program's own file, where
+/// no folder can be made: they read as empty and are never written.
+void keepNoSettings()
 {
-    static const QTemporaryDir runFolder;
+    const QString nowhere = QCoreApplication::applicationFilePath();
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, runFolder.path());
+        QSettings::setPath(format, QSettings::UserScope, nowhere);
 }
 
 } // namespace
@@ -25,5 +24,5 @@ void setUpApplication()
     QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillmere"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillmere.png")));
-    keepSettingsForThisRunOnly();
+    keepNoSettings();
 }
