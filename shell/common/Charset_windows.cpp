@@ -1,4 +1,5 @@
 #include "Charset.h"
+#include "mailbox/Ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -52,19 +53,10 @@ constexpr std::array kCodePages{
     CodePage{"ks_c_5601-1987", 949},
 };
 
-std::string lowered(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return lower;
-}
-
 UINT codePageOf(std::string_view charset)
 {
-    const std::string name = lowered(charset);
     for (const CodePage& page : kCodePages) {
-        if (page.charset == name)
+        if (page.charset.size() == charset.size() && mailbox::startsWithLowered(charset, page.charset))
             return page.number;
     }
     return 0;

@@ -1,9 +1,9 @@
 #include "EncodedWords.h"
 
 #include "Charset.h"
+#include "mailbox/Ascii.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace shell {
@@ -148,13 +148,8 @@ std::optional<EncodedWord> parseWord(std::string_view text, std::size_t begin)
 
 bool sameCharset(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return mailbox::lowerAscii(x) == mailbox::lowerAscii(y); });
 }
 
 /// The well-formed words of the text that stand apart: at its start or after white space, and at
@@ -198,9 +193,8 @@ void append(std::vector<DisplayPiece>& pieces, std::string_view text, bool decod
 std::vector<DisplayPiece> decodeEncodedWords(std::string_view text)
 {
     std::vector<EncodedWord> words = findWords(text);
-    // Neighbouring words of one charset are converted together: a character's bytes may be split
-    // between them.
-    // The text of a run goes with its first word.
+    // Neighbouring words of one charset are converted together, as a character's bytes may be split
+    // between them; the run's text goes with its first word.
     std::vector<std::string> converted(words.size());
     for (std::size_t first = 0; first < words.size();) {
         std::size_t last = first;
