@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include "CheckListDelegate.h"
+#include "CommandMenuBar.h"
 #include "ErrorBox.h"
 #include "InitialDirectory.h"
-#include "ItemHeightDelegate.h"
+#include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
 #include "WidgetControls.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +31,9 @@ constexpr QPoint kWindowPlace(192, 107);
 constexpr QSize kWindowOuterSize(733, 348);
 constexpr int kItemHeight = 13;
 constexpr int kEditLabelSpacing = 3;
+constexpr QPoint kIloscPlace(128, 0);
+// The edit's label ends this far before the count, so that the two never read as one word.
+constexpr int kEditLabelGap = 4;
 
 QAction* command(const char* name, const QString& caption, QObject* window)
 {
@@ -119,7 +125,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     plik_t->setGeometry(0, 16, 721, 21);
     plik_tEditLabel = new QLabel(QStringLiteral("Filename of the mailbox"), client);
     plik_tEditLabel->setObjectName(QStringLiteral("plik_t.EditLabel"));
-    plik_tEditLabel->adjustSize();
+    // Where MS Sans Serif and the faces of its width are missing, the fallback face may be wider.
+    narrowToFit(*plik_tEditLabel, kIloscPlace.x() - kEditLabelGap);
     plik_tEditLabel->move(0, plik_t->y() - kEditLabelSpacing - plik_tEditLabel->height());
     plik_tEditLabel->setBuddy(plik_t);
 
@@ -129,15 +136,16 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     lista = new QListWidget(client);
     lista->setObjectName(QStringLiteral("lista"));
     lista->setGeometry(0, 40, 721, 249);
-    lista->setItemDelegate(new ItemHeightDelegate(kItemHeight, lista));
+    lista->setItemDelegate(new CheckListDelegate(kItemHeight, lista));
     lista->setUniformItemSizes(true);
     // Long items are cut at the right edge, as in the platform's check-list box.
     lista->setTextElideMode(Qt::ElideNone);
     lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
     lista->viewport()->installEventFilter(this);
+    lista->installEventFilter(this);
 
-    MainMenu1 = new QMenuBar(this);
+    MainMenu1 = new CommandMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     // The commands stand on the window's own bar, also where a desktop offers a global menu.
     MainMenu1->setNativeMenuBar(false);
@@ -165,7 +173,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     PopupMenu1->addActions(
         {Selectall2, Diselectall1, Selectselected1, Diselectchecked1, Invertselection1, Invertchecks1});
 
-    ilosc = sizedLabel("ilosc", QPoint(128, 0), client);
+    ilosc = sizedLabel("ilosc", kIloscPlace, client);
     procent = sizedLabel("procent", QPoint(208, 0), client);
     z = sizedLabel("z", QPoint(336, 0), client);
 
@@ -264,6 +272,14 @@ void Tmain::showPopupMenu(const QPoint& at)
 
 bool Tmain::eventFilter(QObject* watched, QEvent* event)
 {
+    // Shift+F10 opens the popup menu at the current item, as the Menu key does.
+    if (watched == lista && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            showPopupMenu(lista->visualItemRect(lista->currentItem()).center());
+            return true;
+        }
+    }
     // The right button only opens the popup menu: as in the platform's list box it leaves the
     // selection alone, so that the menu's commands work on the selection made before.
     if (watched == lista->viewport()) {
