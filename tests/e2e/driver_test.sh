@@ -3,6 +3,7 @@
 # a Windows one under the emulator that runs it (scripts/wine-session).
 set -euo pipefail
 driver=("${@:1:$#-1}")
+emulator=("${driver[@]:0:${#driver[@]}-1}")
 case_name=${*: -1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +17,7 @@ literally() { printf '%s' "$1" | sed 's/[][*?\\]/\\&/g'; }
 # How the driver names a file of the test, and a glob for the system's reason for a missing
 # file: Windows words it as FormatMessage does, which the core's tests check.
 if [[ ${driver[-1]} == *.exe ]]; then
-  shown_path() { "${driver[@]:0:${#driver[@]}-1}" winepath.exe -w "$1" 2>/dev/null | tr -d '\r'; }
+  shown_path() { "${emulator[@]}" winepath.exe -w "$1" 2>/dev/null | tr -d '\r'; }
   missing_reason='*'
 else
   shown_path() { printf '%s' "$1"; }
@@ -104,6 +105,27 @@ wide-path)
   "${driver[@]}" path=żółć/brak list 2>err
   set -e
   expect_like "$(cat err)" "$(literally "Cannot open file \"$(shown_path "$work/żółć/brak")\". ")$missing_reason." "a missing file"
+  ;;
+held-for-writing | held-for-reading)
+  # Another program holds the mailbox open: one writing it refuses both commands at the open,
+  # one reading it without delete sharing refuses the replacement; neither changes anything.
+  mailbox > Inbox
+  coproc holder { "${emulator[@]}" "$HOLDER" "${case_name#held-for-}" Inbox; }
+  read -r -u "${holder[0]}" ready
+  expect_eq "${ready%$'\r'}" held "the holder"
+  set +e
+  "${driver[@]}" path=Inbox list check=all execute 2>err
+  set -e
+  shown=$(literally "$(shown_path "$work/Inbox")")
+  if [ "$case_name" = held-for-writing ]; then
+    expect_like "$(cat err)" "Cannot open file \"$shown\". *."$'\n'"Cannot open file \"$shown\". *." "errors"
+  else
+    expect_like "$(cat err)" "Cannot create file \"$shown\". *." "error"
+  fi
+  exec {holder[1]}>&-
+  wait "$holder_PID"
+  cmp -s Inbox <(mailbox) || fail "the mailbox changed"
+  expect_eq "$(ls -A)" $'Inbox\nerr' "the files"
   ;;
 *)
   fail "unknown case $case_name"
