@@ -32,6 +32,9 @@ public:
     /// Closes the file without waiting for the system to free its content, which takes a while
     /// for a large file whose last name is gone; where the platform cannot, simply closes it.
     void closeWithoutWaiting();
+    /// Closes the file where the platform replaces no file that is still open (Windows, without
+    /// delete sharing); elsewhere the file stays open until closeWithoutWaiting().
+    void closeBeforeReplacement();
     const FileIdentity& identity() const { return identity_; }
     /// Whether the file was last changed before the clock's tick in which it was opened, so that
     /// any later change shows in its identity even where time stamps are as coarse as the tick.

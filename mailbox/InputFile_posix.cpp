@@ -62,6 +62,8 @@ InputFile::~InputFile()
         ::close(static_cast<int>(handle_));
 }
 
+void InputFile::closeBeforeReplacement() {}
+
 void InputFile::closeWithoutWaiting()
 {
     const int fd = static_cast<int>(handle_);

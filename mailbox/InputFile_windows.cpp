@@ -39,14 +39,19 @@ InputFile::InputFile(const std::filesystem::path& path)
 
 InputFile::~InputFile()
 {
+    closeBeforeReplacement();
+}
+
+void InputFile::closeBeforeReplacement()
+{
     if (handle_ != -1)
         ::CloseHandle(asHandle(handle_));
+    handle_ = -1;
 }
 
 void InputFile::closeWithoutWaiting()
 {
-    ::CloseHandle(asHandle(handle_));
-    handle_ = -1;
+    closeBeforeReplacement();
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)

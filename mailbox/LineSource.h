@@ -24,6 +24,8 @@ public:
     /// Passes over up to `most` lines, stopping before the first marked one; returns how many
     /// it passed.
     std::int64_t skipUnmarked(const LineMarks& marks, std::int64_t most);
+    /// Closes the file where the platform cannot replace an open file; the source reads nothing more.
+    void closeBeforeReplacement() { file_.closeBeforeReplacement(); }
     /// Closes the file once a rewrite has replaced it, without waiting for the system to free
     /// the old content; the source reads nothing more.
     void closeReplaced() { file_.closeWithoutWaiting(); }

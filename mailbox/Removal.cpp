@@ -156,6 +156,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     }
     SafeRewrite output(mailboxPath, lines.identity(), newSize);
     removalPass(lines, controls, table, output);
+    lines.closeBeforeReplacement();
     output.commit();
     lines.closeReplaced();
 }
