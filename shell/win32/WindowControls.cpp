@@ -33,8 +33,7 @@ bool WindowControls::isChecked(std::int64_t index) const
 
 void WindowControls::setPosition(int position)
 {
-    // The bar only marks itself for painting; its repaint paints it.
-    SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    changeWithoutPainting(bar_, [&] { SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0); });
 }
 
 int WindowControls::position() const
