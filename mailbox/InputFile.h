@@ -28,6 +28,8 @@ public:
     /// Reads up to capacity bytes; 0 at the end of the file. Throws streamReadError.
     std::size_t read(char* into, std::size_t capacity);
     void rewind();
+    /// Closes the file before its end of life; Windows replaces no file that is still open.
+    void close();
     const FileIdentity& identity() const { return identity_; }
 
 private:

@@ -47,7 +47,14 @@ InputFile::InputFile(const std::filesystem::path& path)
 
 InputFile::~InputFile()
 {
-    ::close(static_cast<int>(handle_));
+    close();
+}
+
+void InputFile::close()
+{
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+    handle_ = -1;
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)

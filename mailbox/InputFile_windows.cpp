@@ -39,7 +39,14 @@ InputFile::InputFile(const std::filesystem::path& path)
 
 InputFile::~InputFile()
 {
-    ::CloseHandle(asHandle(handle_));
+    close();
+}
+
+void InputFile::close()
+{
+    if (handle_ != -1)
+        ::CloseHandle(asHandle(handle_));
+    handle_ = -1;
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)

@@ -20,6 +20,8 @@ public:
 
     /// The next line without its break, valid until the next call; false after the last line.
     bool next(std::string_view& line);
+    /// Closes the file once every line has been read.
+    void close() { file_.close(); }
 
 private:
     void refill(); ///< keeps the unread bytes and reads more after them, or marks the end

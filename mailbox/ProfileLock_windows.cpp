@@ -6,11 +6,13 @@ namespace mailbox {
 
 namespace {
 
-/// The client holds the lock file open without sharing: any other open is refused.
+/// The client holds the lock file open without sharing: any other open for reading is refused.
+/// An open that asks for no access right at all succeeds even then.
 bool lockedByOther(const std::filesystem::path& lockFile)
 {
-    const HANDLE file = ::CreateFileW(lockFile.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(lockFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         ::CloseHandle(file);
         return false;

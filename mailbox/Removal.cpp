@@ -112,6 +112,8 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     }
     if (lineNumber > 0)
         showProgress(lineNumber);
+    // The mailbox is open without delete sharing, and Windows cannot replace it while it is.
+    lines.close();
     output.commit();
 }
 

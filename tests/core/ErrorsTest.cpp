@@ -1,7 +1,31 @@
 #include "mailbox/Errors.h"
+#include "SystemReasons.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <cstring>
+#endif
+
+namespace {
+
+/// The system's own text for an error code, as it gives it.
+std::string rawSystemText(int code)
+{
+#ifdef _WIN32
+    wchar_t text[512] = {};
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                          static_cast<DWORD>(code), 0, text, 512, nullptr);
+    char utf8[2048] = {};
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8, sizeof utf8, nullptr, nullptr);
+    return std::string(utf8, static_cast<std::size_t>(size));
+#else
+    return std::strerror(code);
+#endif
+}
+
+} // namespace
 
 TEST(ErrorBox, AddsFullStopAfterBytesGreaterThanFullStop)
 {
@@ -24,16 +48,22 @@ TEST(ErrorBox, AddsFullStopAfterBytesGreaterThanFullStop)
         EXPECT_EQ(mailbox::errorBoxText(c.message), c.shown) << c.message;
 }
 
-TEST(Errors, SystemReasonHasNoTrailingStopOrControls)
+TEST(Errors, SystemReasonIsTheSystemsTextWithoutTrailingStopOrControls)
 {
-    const std::string reason = mailbox::systemReason(ENOENT);
-    EXPECT_EQ(reason, "No such file or directory");
+    for (const int code : {reasons::kMissingFile, reasons::kAccessDenied}) {
+        const std::string text = rawSystemText(code);
+        const std::string reason = mailbox::systemReason(code);
+        ASSERT_FALSE(reason.empty()) << text;
+        EXPECT_EQ(text.substr(0, reason.size()), reason);
+        EXPECT_EQ(text.find_first_not_of(". \r\n", reason.size()), std::string::npos) << text;
+        EXPECT_NE(reason.back(), '.');
+    }
 }
 
 TEST(Errors, FileErrorsNameTheFullPath)
 {
     const std::filesystem::path relative = "some/dir/../Inbox";
-    const std::string expected = (std::filesystem::current_path() / "some/Inbox").string();
+    const std::string expected = (std::filesystem::current_path() / "some" / "Inbox").string();
     EXPECT_STREQ(mailbox::cannotOpen(relative, "No such file or directory").what(),
                  ("Cannot open file \"" + expected + "\". No such file or directory").c_str());
     EXPECT_STREQ(mailbox::cannotCreate(relative, "Permission denied").what(),

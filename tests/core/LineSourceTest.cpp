@@ -1,5 +1,6 @@
 #include "mailbox/LineSource.h"
 #include "ErrorText.h"
+#include "SystemReasons.h"
 #include "TempDir.h"
 #include "mailbox/Errors.h"
 #include "mailbox/LineBreaks.h"
@@ -120,12 +121,12 @@ TEST(LineSource, MissingFileFailsWithOpenError)
     TempDir dir;
     const auto missing = dir.path() / "missing";
     EXPECT_EQ(errorText([&] { mailbox::LineSource source(missing); }),
-              "Cannot open file \"" + missing.string() + "\". No such file or directory");
+              "Cannot open file \"" + missing.string() + "\". " + reasons::missingFile());
 }
 
 TEST(LineSource, DirectoryFailsWithOpenError)
 {
     TempDir dir;
     EXPECT_EQ(errorText([&] { mailbox::LineSource source(dir.path()); }),
-              "Cannot open file \"" + dir.path().string() + "\". Is a directory");
+              "Cannot open file \"" + dir.path().string() + "\". " + reasons::directory());
 }

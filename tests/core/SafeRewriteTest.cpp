@@ -1,40 +1,16 @@
 #include "mailbox/SafeRewrite.h"
 #include "ErrorText.h"
 #include "Fixtures.h"
-#include "HeadlessControls.h"
+#include "Rewrite.h"
 #include "TempDir.h"
 #include "mailbox/Errors.h"
 #include "mailbox/LineSource.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<std::string> entriesOf(const fs::path& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-/// Rewrites the file with nothing dropped, as the removal does with no item checked.
-void rewriteWhole(const fs::path& file)
-{
-    HeadlessControls controls;
-    auto table = std::make_unique<mailbox::Table>();
-    mailbox::scan(file, controls, *table);
-    mailbox::removeAttachments(file, controls, *table);
-}
-
-} // namespace
 
 TEST(SafeRewrite, LeavesNoTemporaryFileBehind)
 {
@@ -43,6 +19,8 @@ TEST(SafeRewrite, LeavesNoTemporaryFileBehind)
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
 }
 
+#ifndef _WIN32
+// Windows has attributes instead, kept as SafeRewriteWindowsTest.cpp shows.
 TEST(SafeRewrite, KeepsPermissionBits)
 {
     TempDir dir;
@@ -51,13 +29,17 @@ TEST(SafeRewrite, KeepsPermissionBits)
     rewriteWhole(file);
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#endif
 
 TEST(SafeRewrite, ReplacesTheFileALinkChainPointsTo)
 {
     TempDir dir;
     fs::create_directory(dir.path() / "real");
     const auto target = dir.write("real/Inbox", kOneAttachment);
-    fs::create_symlink("real/Inbox", dir.path() / "first");
+    std::error_code refused;
+    fs::create_symlink("real/Inbox", dir.path() / "first", refused);
+    if (refused) // Windows lets only some users make links, and Wine none
+        GTEST_SKIP() << "no symbolic links here: " << refused.message();
     fs::create_symlink("first", dir.path() / "second");
     rewriteWhole(dir.path() / "second");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "second"));
@@ -70,9 +52,10 @@ TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
 {
     TempDir dir;
     const auto file = dir.write("Inbox", "one\n");
-    mailbox::LineSource source(file);
-    mailbox::SafeRewrite rewrite(file, source.identity(), source.count());
+    auto source = std::make_unique<mailbox::LineSource>(file);
+    mailbox::SafeRewrite rewrite(file, source->identity(), source->count());
     rewrite.append("one");
+    source.reset(); // on Windows, no other program may write the mailbox while it is read
     dir.write("Inbox", "one\ntwo, appended by a mail client\n");
     EXPECT_EQ(errorText([&] { rewrite.commit(); }),
               "Cannot create file \"" + file.string() +

@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "Fixtures.h"
 #include "HeadlessControls.h"
+#include "SystemReasons.h"
 #include "TempDir.h"
 #include "mailbox/Errors.h"
 
@@ -138,7 +139,7 @@ TEST_F(Scan, MissingFileEmptiesListAndKeepsTable)
     controls.ilosc = "1";
     const auto missing = dir.path() / "gone";
     EXPECT_EQ(errorText([&] { mailbox::scan(missing, controls, *table); }),
-              "Cannot open file \"" + missing.string() + "\". No such file or directory");
+              "Cannot open file \"" + missing.string() + "\". " + reasons::missingFile());
     EXPECT_TRUE(controls.items.empty());
     EXPECT_EQ((*table)[0].temat, "Hi");
     EXPECT_EQ((*table)[1].data, kEndMarker);

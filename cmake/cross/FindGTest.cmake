@@ -1,0 +1,10 @@
+# GoogleTest for a cross-build: Debian's sources (package googletest, /usr/src/googletest) built
+# with the cross compilers, since the packaged libraries are for the build machine.
+if(NOT TARGET GTest::gtest_main)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+set(GTest_FOUND TRUE)
+# Test lists are read when ctest runs, under the emulator, not while building.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

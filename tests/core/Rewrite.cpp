@@ -1,0 +1,25 @@
+#include "Rewrite.h"
+
+#include "HeadlessControls.h"
+#include "mailbox/Removal.h"
+#include "mailbox/Scan.h"
+
+#include <algorithm>
+#include <memory>
+
+std::vector<std::string> entriesOf(const std::filesystem::path& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void rewriteWhole(const std::filesystem::path& file)
+{
+    HeadlessControls controls;
+    auto table = std::make_unique<mailbox::Table>();
+    mailbox::scan(file, controls, *table);
+    mailbox::removeAttachments(file, controls, *table);
+}

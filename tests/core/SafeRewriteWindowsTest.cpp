@@ -1,0 +1,110 @@
+// The rewrite on Windows: the mailbox's attributes, a read-only mailbox, Thunderbird's
+// parent.lock, and the mailbox held open by another handle.
+
+#include "ErrorText.h"
+#include "Fixtures.h"
+#include "HeadlessControls.h"
+#include "Rewrite.h"
+#include "SystemReasons.h"
+#include "TempDir.h"
+#include "mailbox/ProfileLock.h"
+#include "mailbox/Removal.h"
+#include "mailbox/Scan.h"
+#include "mailbox/WindowsApi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DWORD attributesOf(const fs::path& file)
+{
+    return ::GetFileAttributesW(file.c_str());
+}
+
+/// An open handle of the test's own, closed at the end; Windows checks sharing between the
+/// handles of one process as between processes.
+class OpenHandle {
+public:
+    OpenHandle(const fs::path& file, DWORD access, DWORD sharing)
+        : handle_(::CreateFileW(file.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+        if (handle_ == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot open " + file.string());
+    }
+    ~OpenHandle() { ::CloseHandle(handle_); }
+    OpenHandle(const OpenHandle&) = delete;
+    OpenHandle& operator=(const OpenHandle&) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+} // namespace
+
+TEST(SafeRewriteWindows, KeepsTheMailboxsAttributes)
+{
+    struct Case {
+        const char* name;
+        DWORD attributes;
+    };
+    const Case cases[] = {
+        {"none", FILE_ATTRIBUTE_NORMAL},
+        {"archive", FILE_ATTRIBUTE_ARCHIVE},
+        {"hidden", FILE_ATTRIBUTE_HIDDEN},
+        {"system", FILE_ATTRIBUTE_SYSTEM},
+        {"archive and hidden", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
+        {"not indexed", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto file = dir.write("Inbox", kOneAttachment);
+        ASSERT_TRUE(::SetFileAttributesW(file.c_str(), c.attributes)) << c.name;
+        const DWORD before = attributesOf(file);
+        rewriteWhole(file);
+        EXPECT_EQ(attributesOf(file), before) << c.name;
+        EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment)) << c.name;
+        EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"}) << c.name;
+    }
+}
+
+TEST(SafeRewriteWindows, RefusesAReadOnlyMailbox)
+{
+    TempDir dir;
+    const auto file = dir.write("Inbox", kOneAttachment);
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    const DWORD before = attributesOf(file);
+    ASSERT_NE(before & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(errorText([&] { rewriteWhole(file); }),
+              "Cannot create file \"" + file.string() + "\". " + mailbox::systemReason(reasons::kAccessDenied));
+    EXPECT_EQ(attributesOf(file), before);
+    EXPECT_EQ(readBytes(file), kOneAttachment);
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
+    ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); // so that the directory can go
+}
+
+TEST(SafeRewriteWindows, ARunningMailClientsLockRefusesItsProfile)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "Profile" / "Mail" / "Local Folders");
+    const auto mailbox = dir.write("Profile\\Mail\\Local Folders\\Inbox", kOneAttachment);
+    const auto lock = dir.write("Profile\\parent.lock", "");
+    {
+        // Thunderbird holds the lock open for writing without sharing while it runs.
+        OpenHandle client(lock, GENERIC_READ | GENERIC_WRITE, 0);
+        EXPECT_TRUE(mailbox::mailClientRunning(mailbox));
+        HeadlessControls controls;
+        auto table = std::make_unique<mailbox::Table>();
+        const std::string refused =
+            "Cannot open file \"" + mailbox.string() + "\". " + std::string(mailbox::kMailClientRunning);
+        EXPECT_EQ(errorText([&] { mailbox::scan(mailbox, controls, *table); }), refused);
+        EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table); }), refused);
+        EXPECT_EQ(readBytes(mailbox), kOneAttachment);
+    }
+    EXPECT_FALSE(mailbox::mailClientRunning(mailbox));
+    rewriteWhole(mailbox);
+    EXPECT_EQ(readBytes(mailbox), withCrLf(kOneAttachment));
+}
