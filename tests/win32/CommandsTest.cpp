@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -183,8 +184,10 @@ TEST_F(CommandsTest, ExecuteShowsTheLineCountAndProgress)
     window.setPath(directory.write("Inbox", fixtures::kThreeMessages));
     window.command(List1);
     window.command(Execute1);
-    EXPECT_EQ(textOf(window.z), "34");
-    EXPECT_EQ(textOf(window.procent), "34 (100%)");
+    const auto lines =
+        std::to_string(std::count(fixtures::kThreeMessages.begin(), fixtures::kThreeMessages.end(), '\n'));
+    EXPECT_EQ(textOf(window.z), lines);
+    EXPECT_EQ(textOf(window.procent), lines + " (100%)");
     EXPECT_EQ(SendMessageW(window.ProgressBar1, PBM_GETPOS, 0, 0), 100);
 }
 
