@@ -10,3 +10,12 @@ std::filesystem::path nativePath(const QString& text)
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 #endif
 }
+
+QString qtPath(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}

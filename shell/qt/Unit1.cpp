@@ -3,11 +3,13 @@
 #include "CheckListDelegate.h"
 #include "CommandMenuBar.h"
 #include "ErrorBox.h"
-#include "InitialDirectory.h"
 #include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
 #include "WidgetControls.h"
+#include "common/InitialDirectory.h"
+#include "common/Layout.h"
+#include "common/SelectionCommands.h"
 #include "mailbox/Removal.h"
 #include "mailbox/Scan.h"
 #include "mailbox/Wiadomosc.h"
@@ -27,11 +29,12 @@
 
 namespace {
 
-constexpr QPoint kWindowPlace(192, 107);
-constexpr QSize kWindowOuterSize(733, 348);
-constexpr int kItemHeight = 13;
-constexpr int kEditLabelSpacing = 3;
-constexpr QPoint kIloscPlace(128, 0);
+constexpr QRect qRect(shell::Box box)
+{
+    return QRect(box.left, box.top, box.width, box.height);
+}
+
+constexpr QSize kWindowOuterSize = qRect(shell::kWindowFrame).size();
 // The edit's label ends this far before the count, so that the two never read as one word.
 constexpr int kEditLabelGap = 4;
 
@@ -51,50 +54,56 @@ QLabel* sizedLabel(const char* name, QPoint place, QWidget* client)
     return label;
 }
 
-/// Which items are selected, read from the selection's ranges at once: asking item by item walks
-/// every range each time, which is slow for a selection made of thousands of separate rows.
-std::vector<bool> selectedItems(const QListWidget& list)
-{
-    std::vector<bool> selected(static_cast<std::size_t>(list.count()));
-    for (const QItemSelectionRange& range : list.selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            selected[static_cast<std::size_t>(row)] = true;
-    }
-    return selected;
-}
+/// The list's marks for the selection commands. The selection is read from its ranges at once
+/// and written as runs of neighbouring items after clearing the old one: asking item by item, or
+/// comparing an old and a new selection, walks every range each time, which is slow for a
+/// selection made of thousands of separate rows.
+class ListMarks : public shell::ItemMarks {
+public:
+    explicit ListMarks(QListWidget& list) : list_(list) {}
 
-/// One pass over the items: item i ends up selected when rule(whether i is selected) holds.
-void setSelections(QListWidget& list, bool (*rule)(bool selected))
-{
-    const std::vector<bool> before = selectedItems(list);
-    const int count = list.count();
-    QItemSelection after;
-    int runStart = -1;
-    for (int i = 0; i <= count; ++i) {
-        const bool selected = i < count && rule(before[static_cast<std::size_t>(i)]);
-        if (selected && runStart < 0)
-            runStart = i;
-        if (!selected && runStart >= 0) {
-            after.select(list.model()->index(runStart, 0), list.model()->index(i - 1, 0));
-            runStart = -1;
+    std::vector<bool> selection() const override
+    {
+        std::vector<bool> selected(static_cast<std::size_t>(list_.count()));
+        for (const QItemSelectionRange& range : list_.selectionModel()->selection()) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                selected[static_cast<std::size_t>(row)] = true;
         }
+        return selected;
     }
-    // Neighbouring items go in as one range, and the old selection is cleared first: the selection
-    // model compares an old and a new selection range by range.
-    list.selectionModel()->clearSelection();
-    list.selectionModel()->select(after, QItemSelectionModel::Select);
-}
 
-/// One pass over the items: item i ends up checked when rule(selected, checked) holds for it.
-void setChecks(QListWidget& list, bool (*rule)(bool selected, bool checked))
-{
-    const std::vector<bool> selected = selectedItems(list);
-    const int count = list.count();
-    for (int i = 0; i < count; ++i) {
-        QListWidgetItem* item = list.item(i);
-        const bool checked = rule(selected[static_cast<std::size_t>(i)], item->checkState() == Qt::Checked);
-        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    std::vector<bool> checks() const override
+    {
+        std::vector<bool> checked(static_cast<std::size_t>(list_.count()));
+        for (std::size_t i = 0; i < checked.size(); ++i)
+            checked[i] = list_.item(static_cast<int>(i))->checkState() == Qt::Checked;
+        return checked;
     }
+
+    void setSelection(const std::vector<bool>& selected) override
+    {
+        QItemSelection after;
+        for (const auto& [first, last] : shell::runsOf(selected))
+            after.select(list_.model()->index(static_cast<int>(first), 0),
+                         list_.model()->index(static_cast<int>(last), 0));
+        list_.selectionModel()->clearSelection();
+        list_.selectionModel()->select(after, QItemSelectionModel::Select);
+    }
+
+    void setChecks(const std::vector<bool>& checked) override
+    {
+        for (std::size_t i = 0; i < checked.size(); ++i)
+            list_.item(static_cast<int>(i))->setCheckState(checked[i] ? Qt::Checked : Qt::Unchecked);
+    }
+
+private:
+    QListWidget& list_;
+};
+
+void runSelectionCommand(QListWidget& list, shell::SelectionCommand command)
+{
+    ListMarks marks(list);
+    shell::run(command, marks);
 }
 
 } // namespace
@@ -112,7 +121,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
                       QStringLiteral("Liberation Sans")});
-    font.setPixelSize(11);
+    font.setPixelSize(shell::kFontPixels);
     client->setFont(font);
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
@@ -122,21 +131,21 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 
     plik_t = new QLineEdit(client);
     plik_t->setObjectName(QStringLiteral("plik_t"));
-    plik_t->setGeometry(0, 16, 721, 21);
+    plik_t->setGeometry(qRect(shell::kPlik_t));
     plik_tEditLabel = new QLabel(QStringLiteral("Filename of the mailbox"), client);
     plik_tEditLabel->setObjectName(QStringLiteral("plik_t.EditLabel"));
     // Where MS Sans Serif and the faces of its width are missing, the fallback face may be wider.
-    narrowToFit(*plik_tEditLabel, kIloscPlace.x() - kEditLabelGap);
-    plik_tEditLabel->move(0, plik_t->y() - kEditLabelSpacing - plik_tEditLabel->height());
+    narrowToFit(*plik_tEditLabel, shell::kIlosc.left - kEditLabelGap);
+    plik_tEditLabel->move(0, plik_t->y() - shell::kEditLabelSpacing - plik_tEditLabel->height());
     plik_tEditLabel->setBuddy(plik_t);
 
-    otworz_c = new OpenDialog(initialDirectory(), this);
+    otworz_c = new OpenDialog(qtPath(shell::initialDirectory()), this);
     otworz_c->setObjectName(QStringLiteral("otworz_c"));
 
     lista = new QListWidget(client);
     lista->setObjectName(QStringLiteral("lista"));
-    lista->setGeometry(0, 40, 721, 249);
-    lista->setItemDelegate(new CheckListDelegate(kItemHeight, lista));
+    lista->setGeometry(qRect(shell::kLista));
+    lista->setItemDelegate(new CheckListDelegate(shell::kItemHeight, lista));
     lista->setUniformItemSizes(true);
     // Long items are cut at the right edge, as in the platform's check-list box.
     lista->setTextElideMode(Qt::ElideNone);
@@ -157,7 +166,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(448, 0, 273, 9);
+    ProgressBar1->setGeometry(qRect(shell::kProgressBar1));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
@@ -173,9 +182,9 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     PopupMenu1->addActions(
         {Selectall2, Diselectall1, Selectselected1, Diselectchecked1, Invertselection1, Invertchecks1});
 
-    ilosc = sizedLabel("ilosc", kIloscPlace, client);
-    procent = sizedLabel("procent", QPoint(208, 0), client);
-    z = sizedLabel("z", QPoint(336, 0), client);
+    ilosc = sizedLabel("ilosc", qRect(shell::kIlosc).topLeft(), client);
+    procent = sizedLabel("procent", qRect(shell::kProcent).topLeft(), client);
+    z = sizedLabel("z", qRect(shell::kZ).topLeft(), client);
 
     setTabOrder(plik_t, lista);
     controls_ = std::make_unique<WidgetControls>(*lista, *ProgressBar1, *ilosc, *procent, *z);
@@ -191,7 +200,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     connect(Invertchecks1, &QAction::triggered, this, &Tmain::Invertchecks1Click);
     connect(lista, &QWidget::customContextMenuRequested, this, &Tmain::showPopupMenu);
 
-    move(kWindowPlace);
+    move(qRect(shell::kWindowFrame).topLeft());
     resize(kWindowOuterSize);
     FormCreate();
 }
@@ -224,32 +233,32 @@ void Tmain::Execute1Click()
 
 void Tmain::Selectall2Click()
 {
-    setSelections(*lista, [](bool) { return true; });
+    runSelectionCommand(*lista, shell::SelectionCommand::Selectall2);
 }
 
 void Tmain::Diselectall1Click()
 {
-    setSelections(*lista, [](bool) { return false; });
+    runSelectionCommand(*lista, shell::SelectionCommand::Diselectall1);
 }
 
 void Tmain::Selectselected1Click()
 {
-    setChecks(*lista, [](bool selected, bool checked) { return selected || checked; });
+    runSelectionCommand(*lista, shell::SelectionCommand::Selectselected1);
 }
 
 void Tmain::Diselectchecked1Click()
 {
-    setChecks(*lista, [](bool selected, bool checked) { return !selected && checked; });
+    runSelectionCommand(*lista, shell::SelectionCommand::Diselectchecked1);
 }
 
 void Tmain::Invertselection1Click()
 {
-    setSelections(*lista, [](bool selected) { return !selected; });
+    runSelectionCommand(*lista, shell::SelectionCommand::Invertselection1);
 }
 
 void Tmain::Invertchecks1Click()
 {
-    setChecks(*lista, [](bool, bool checked) { return !checked; });
+    runSelectionCommand(*lista, shell::SelectionCommand::Invertchecks1);
 }
 
 /// Runs a command to its end. Its error ends it here and goes to the error box, so that none

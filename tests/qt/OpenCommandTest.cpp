@@ -1,7 +1,6 @@
 // The open command: the dialog it shows, how its outcome reaches the path edit, and the folder
 // it starts in.
 
-#include "InitialDirectory.h"
 #include "ModalRecorder.h"
 #include "Window.h"
 
@@ -72,9 +71,7 @@ private slots:
     void dialogOpensOnTheEarlierChoice();
     void aNameThatDoesNotExistYetIsAccepted();
     void realDialogIsModalAndFillsThePathEdit();
-    void localFoldersOfTheDefaultProfile_data();
-    void localFoldersOfTheDefaultProfile();
-    void initialFolderIsTheUsersLocalFoldersElseHome();
+    void dialogStartsInTheUsersLocalFolders();
 
 private:
     QTemporaryDir home;
@@ -186,54 +183,8 @@ void OpenCommandTest::realDialogIsModalAndFillsThePathEdit()
     QCOMPARE(window->plik_t->text(), QDir::toNativeSeparators(mailbox));
 }
 
-void OpenCommandTest::localFoldersOfTheDefaultProfile_data()
+void OpenCommandTest::dialogStartsInTheUsersLocalFolders()
 {
-    QTest::addColumn<QByteArray>("profilesIni");
-    QTest::addColumn<QStringList>("profiles"); ///< profile folders made, each with Mail/Local Folders
-    QTest::addColumn<QString>("expected");     ///< relative to the Thunderbird folder; empty for none
-
-    QTest::newRow("the installation's default wins over Default=1")
-        << QByteArray(
-               "[Install4F96D1932A9F858E]\nDefault=Profiles/b.default-release\nLocked=1\n\n"
-               "[Profile1]\nName=default\nIsRelative=1\nPath=Profiles/a.default\nDefault=1\n\n"
-               "[Profile0]\nName=default-release\nIsRelative=1\nPath=Profiles/b.default-release\n")
-        << QStringList({"Profiles/a.default", "Profiles/b.default-release"})
-        << "Profiles/b.default-release/Mail/Local Folders";
-    QTest::newRow("without an installation section, the profile marked Default=1")
-        << QByteArray(
-               "[General]\nStartWithLastProfile=1\n\n"
-               "[Profile0]\nName=one\nIsRelative=1\nPath=one.p\n\n"
-               "[Profile1]\nName=two\nIsRelative=1\nPath=two.p\nDefault=1\n")
-        << QStringList({"one.p", "two.p"}) << "two.p/Mail/Local Folders";
-    QTest::newRow("without any mark, the first profile listed")
-        << QByteArray(
-               "[Profile0]\r\nName=one\r\nIsRelative=1\r\nPath=one.p\r\n\r\n"
-               "[Profile1]\r\nName=two\r\nIsRelative=1\r\nPath=two.p\r\n")
-        << QStringList({"one.p", "two.p"}) << "one.p/Mail/Local Folders";
-    QTest::newRow("a profile without Local Folders gives none")
-        << QByteArray("[Profile0]\nName=one\nIsRelative=1\nPath=empty.p\nDefault=1\n") << QStringList() << QString();
-    QTest::newRow("no profiles.ini gives none") << QByteArray() << QStringList({"one.p"}) << QString();
-}
-
-void OpenCommandTest::localFoldersOfTheDefaultProfile()
-{
-    QFETCH(QByteArray, profilesIni);
-    QFETCH(QStringList, profiles);
-    QFETCH(QString, expected);
-    QTemporaryDir thunderbird;
-    if (!profilesIni.isEmpty())
-        writeFile(thunderbird, "profiles.ini", profilesIni);
-    QDir(thunderbird.path()).mkpath("empty.p");
-    for (const QString& profile : profiles)
-        QVERIFY(QDir(thunderbird.path()).mkpath(profile + "/Mail/Local Folders"));
-    const QString wanted = expected.isEmpty() ? QString() : QDir::toNativeSeparators(thunderbird.filePath(expected));
-    QCOMPARE(localFoldersIn(thunderbird.path()), wanted);
-}
-
-void OpenCommandTest::initialFolderIsTheUsersLocalFoldersElseHome()
-{
-    QCOMPARE(initialDirectory(), QDir::toNativeSeparators(home.path()));
-
     // An absolute profile path, as profiles.ini holds for a profile made outside its folder.
     QTemporaryDir elsewhere;
     QVERIFY(QDir(elsewhere.path()).mkpath("Mail/Local Folders"));
@@ -241,9 +192,6 @@ void OpenCommandTest::initialFolderIsTheUsersLocalFoldersElseHome()
     writeFile(home, ".thunderbird/profiles.ini",
               "[Profile0]\nName=default\nIsRelative=0\nPath=" + QFile::encodeName(elsewhere.path()) + "\n");
     const QString localFolders = QDir::toNativeSeparators(elsewhere.filePath("Mail/Local Folders"));
-    QCOMPARE(initialDirectory(), localFolders);
-
-    // The window's dialog starts there.
     Window later;
     QVERIFY(later.complete());
     QString folder;

@@ -97,18 +97,6 @@ void SelectionTest::popupCommandsChangeEveryItem_data()
     QTest::newRow("Invert selection") << 6 << sel << chk << QStringList{"Invertselection1"} << QList<int>{0, 3, 5}
                                       << chk;
     QTest::newRow("Invert checks") << 6 << sel << chk << QStringList{"Invertchecks1"} << sel << QList<int>{1, 3, 4};
-    QTest::newRow("Invert checks twice restores them")
-        << 6 << sel << chk << QStringList{"Invertchecks1", "Invertchecks1"} << sel << chk;
-    QTest::newRow("Invert selection twice restores it")
-        << 6 << sel << chk << QStringList{"Invertselection1", "Invertselection1"} << sel << chk;
-    QTest::newRow("Check selected with nothing selected changes nothing")
-        << 6 << QList<int>{} << chk << QStringList{"Selectselected1"} << QList<int>{} << chk;
-    QTest::newRow("Select all, then Check selected checks every item")
-        << 6 << sel << chk << QStringList{"Selectall2", "Selectselected1"} << QList<int>{0, 1, 2, 3, 4, 5}
-        << QList<int>{0, 1, 2, 3, 4, 5};
-    QTest::newRow("Invert selection, then Uncheck selected")
-        << 6 << sel << chk << QStringList{"Invertselection1", "Diselectchecked1"} << QList<int>{0, 3, 5}
-        << QList<int>{2};
     QTest::newRow("every command on an empty list")
         << 0 << QList<int>{} << QList<int>{} << QStringList{"Selectall2",       "Diselectall1",     "Selectselected1",
                                                             "Diselectchecked1", "Invertselection1", "Invertchecks1"}

@@ -1,0 +1,31 @@
+#include "InitialDirectory.h"
+
+#include <shlobj.h>
+#include <windows.h>
+
+namespace shell {
+
+namespace {
+
+std::filesystem::path knownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR folder = nullptr;
+    std::filesystem::path path;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder)))
+        path = folder;
+    CoTaskMemFree(folder);
+    return path;
+}
+
+} // namespace
+
+SearchFolders systemFolders()
+{
+    const std::filesystem::path roaming = knownFolder(FOLDERID_RoamingAppData);
+    return SearchFolders{
+        L"C:\\Documents and Settings\\Kwerdal\\Dane aplikacji\\Thunderbird\\Profiles\\default\\l15opxye.slt\\Mail\\"
+        L"Local Folders",
+        roaming.empty() ? std::filesystem::path() : roaming / L"Thunderbird", knownFolder(FOLDERID_Documents)};
+}
+
+} // namespace shell

@@ -1,0 +1,180 @@
+#include "CheckListBox.h"
+
+#include <vector>
+#include <windowsx.h>
+
+void CheckListBox::attach(HWND list)
+{
+    list_ = list;
+    SetWindowSubclass(list_, subclassProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+int CheckListBox::count() const
+{
+    return static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0));
+}
+
+void CheckListBox::clear()
+{
+    SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+}
+
+void CheckListBox::add(const std::wstring& text)
+{
+    const LRESULT index = SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(index), 0);
+}
+
+bool CheckListBox::isChecked(int index) const
+{
+    return index >= 0 && index < count() && SendMessageW(list_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
+}
+
+void CheckListBox::setChecked(int index, bool checked)
+{
+    SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
+    RECT row{};
+    if (SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row)) != LB_ERR)
+        InvalidateRect(list_, &row, FALSE);
+}
+
+bool CheckListBox::isSelected(int index) const
+{
+    return SendMessageW(list_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+}
+
+void CheckListBox::setItemHeight(int pixels)
+{
+    itemHeight_ = pixels;
+    if (list_)
+        SendMessageW(list_, LB_SETITEMHEIGHT, 0, pixels);
+}
+
+void CheckListBox::toggle(int index)
+{
+    setChecked(index, !isChecked(index));
+}
+
+void CheckListBox::draw(const DRAWITEMSTRUCT& item) const
+{
+    if (item.itemID == static_cast<UINT>(-1))
+        return;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    RECT text = item.rcItem;
+    text.left += itemHeight_;
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
+    FillRect(item.hDC, &text, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+
+    RECT box{item.rcItem.left + 1, item.rcItem.top + 1, item.rcItem.left + itemHeight_ - 1, item.rcItem.bottom - 1};
+    const UINT state = DFCS_BUTTONCHECK | DFCS_FLAT | (item.itemData == 1 ? DFCS_CHECKED : 0);
+    DrawFrameControl(item.hDC, &box, DFC_BUTTON, state);
+
+    const auto length = SendMessageW(list_, LB_GETTEXTLEN, item.itemID, 0);
+    std::wstring caption(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    caption.resize(static_cast<std::size_t>(
+        std::max<LRESULT>(SendMessageW(list_, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(caption.data())), 0)));
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT inset = text;
+    inset.left += 2;
+    DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &inset,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (item.itemState & ODS_FOCUS)
+        DrawFocusRect(item.hDC, &text);
+}
+
+/// A press on a row's check box toggles it; the list box then handles the press as on the
+/// text, which makes that row current.
+void CheckListBox::onButtonDown(LPARAM at)
+{
+    const LRESULT hit = SendMessageW(list_, LB_ITEMFROMPOINT, 0, at);
+    if (HIWORD(hit) != 0)
+        return;
+    const int index = LOWORD(hit);
+    RECT row{};
+    SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    if (GET_X_LPARAM(at) - row.left < itemHeight_)
+        toggle(index);
+}
+
+/// The space bar toggles the current row. Shift+F10 and the menu key ask the window for the
+/// popup menu, as a right click does.
+bool CheckListBox::onKey(UINT message, WPARAM key)
+{
+    if (message == WM_CHAR && key == L' ') {
+        if (const auto current = static_cast<int>(SendMessageW(list_, LB_GETCARETINDEX, 0, 0)); current >= 0)
+            toggle(current);
+        return true;
+    }
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool menuKey = key == VK_APPS && (message == WM_KEYDOWN || message == WM_KEYUP);
+    const bool shiftF10 = key == VK_F10 && shift && (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP);
+    if (!menuKey && !shiftF10)
+        return false;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
+        SendMessageW(GetParent(list_), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list_), -1);
+    return true;
+}
+
+LRESULT CALLBACK CheckListBox::subclassProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                 DWORD_PTR self)
+{
+    auto* box = reinterpret_cast<CheckListBox*>(self);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        box->onButtonDown(lParam);
+        break;
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        if (box->onKey(message, wParam))
+            return 0;
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(list, subclassProcedure, 0);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+std::vector<bool> ListMarks::selection() const
+{
+    std::vector<bool> selected(static_cast<std::size_t>(list_.count()));
+    const auto count = SendMessageW(list_.handle(), LB_GETSELCOUNT, 0, 0);
+    if (count <= 0)
+        return selected;
+    std::vector<int> rows(static_cast<std::size_t>(count));
+    const auto read =
+        SendMessageW(list_.handle(), LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(rows.data()));
+    for (LRESULT i = 0; i < read; ++i)
+        selected[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])] = true;
+    return selected;
+}
+
+std::vector<bool> ListMarks::checks() const
+{
+    std::vector<bool> checked(static_cast<std::size_t>(list_.count()));
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        checked[i] = list_.isChecked(static_cast<int>(i));
+    return checked;
+}
+
+void ListMarks::setSelection(const std::vector<bool>& selected)
+{
+    HWND list = list_.handle();
+    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    for (const auto& [first, last] : shell::runsOf(selected))
+        SendMessageW(list, LB_SELITEMRANGE, TRUE, MAKELPARAM(static_cast<WORD>(first), static_cast<WORD>(last)));
+}
+
+void ListMarks::setChecks(const std::vector<bool>& checked)
+{
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        SendMessageW(list_.handle(), LB_SETITEMDATA, i, checked[i] ? 1 : 0);
+    InvalidateRect(list_.handle(), nullptr, FALSE);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Win32.h"
+
+#include "common/SelectionCommands.h"
+
+#include <string>
+
+/// The message list: an owner-drawn list box with extended selection whose rows show a check
+/// box before their text. A left click on the box toggles its check mark and makes the row
+/// current; the space bar toggles the current row's. The check mark of each row is the row's
+/// item data, 1 when checked.
+class CheckListBox {
+public:
+    /// Takes over the list box's clicks and keys; the window creates and destroys the list box.
+    void attach(HWND list);
+    HWND handle() const { return list_; }
+
+    int count() const;
+    void clear();
+    void add(const std::wstring& text); ///< appended unchecked and unselected
+    bool isChecked(int index) const;    ///< false for an index that is not there
+    void setChecked(int index, bool checked);
+    bool isSelected(int index) const;
+
+    /// The rows' height and the check box's width, in pixels.
+    void setItemHeight(int pixels);
+    int itemHeight() const { return itemHeight_; }
+    void draw(const DRAWITEMSTRUCT& item) const;
+
+private:
+    static LRESULT CALLBACK subclassProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                              DWORD_PTR self);
+    void onButtonDown(LPARAM at);
+    bool onKey(UINT message, WPARAM key);
+    void toggle(int index);
+
+    HWND list_ = nullptr;
+    int itemHeight_ = 13;
+};
+
+/// The list's two marks for the selection commands; a selection is written as runs of rows.
+class ListMarks : public shell::ItemMarks {
+public:
+    explicit ListMarks(CheckListBox& list) : list_(list) {}
+
+    std::vector<bool> selection() const override;
+    std::vector<bool> checks() const override;
+    void setSelection(const std::vector<bool>& selected) override;
+    void setChecks(const std::vector<bool>& checked) override;
+
+private:
+    CheckListBox& list_;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Win32.h"
+
+#include <string_view>
+
+/// The application's error box, modal over the window: the stop icon, one OK button, the
+/// caption "Quillmere", and the message under the shared full-stop rule.
+void showErrorBox(HWND window, std::string_view message);

@@ -1,0 +1,288 @@
+#include "Unit1.h"
+
+#include "Dpi.h"
+#include "ErrorBox.h"
+#include "Label.h"
+#include "WideText.h"
+#include "WindowControls.h"
+#include "common/InitialDirectory.h"
+#include "common/Layout.h"
+#include "mailbox/Removal.h"
+#include "mailbox/Scan.h"
+#include "mailbox/Wiadomosc.h"
+
+#include <windowsx.h>
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Tmain";
+
+OwnedMenu menuOf(std::initializer_list<std::pair<CommandId, const wchar_t*>> items, bool popup)
+{
+    OwnedMenu menu(popup ? CreatePopupMenu() : CreateMenu());
+    for (const auto& [command, caption] : items)
+        AppendMenuW(menu.get(), MF_STRING, command, caption);
+    return menu;
+}
+
+OwnedFont windowFont(UINT dpi)
+{
+    return OwnedFont(CreateFontW(-scaled(shell::kFontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+}
+
+void place(HWND control, const RECT& box)
+{
+    SetWindowPos(control, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void placeAt(HWND control, const RECT& box)
+{
+    SetWindowPos(control, nullptr, box.left, box.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+Tmain::Tmain() : otworz_c(shell::initialDirectory()) {}
+
+Tmain::~Tmain() = default;
+
+bool Tmain::create(HINSTANCE instance)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (!GetClassInfoExW(instance, kClassName, &windowClass)) {
+        windowClass.lpfnWndProc = windowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = kClassName;
+        windowClass.hIcon =
+            static_cast<HICON>(LoadImageW(instance, L"IDI_ICON1", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                          GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+        windowClass.hIconSm =
+            static_cast<HICON>(LoadImageW(instance, L"IDI_ICON1", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                          GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        if (!RegisterClassExW(&windowClass))
+            return false;
+    }
+    OwnedMenu bar = menuOf({{Open1, L"Open..."}, {List1, L"List"}, {Execute1, L"Execute!"}}, false);
+    PopupMenu1 = menuOf({{Selectall2, L"Select all"},
+                         {Diselectall1, L"Diselect all"},
+                         {Selectselected1, L"Check selected"},
+                         {Diselectchecked1, L"Uncheck selected"},
+                         {Invertselection1, L"Invert selection"},
+                         {Invertchecks1, L"Invert checks"}},
+                        true);
+    const RECT frame = scaled(shell::kWindowFrame, GetDpiForSystem());
+    if (!CreateWindowExW(0, kClassName, L"Quillmere", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left, frame.top,
+                         frame.right - frame.left, frame.bottom - frame.top, nullptr, bar.get(), instance, this))
+        return false;
+    MainMenu1 = bar.release();
+    return true;
+}
+
+LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        onCreate();
+        return 0;
+    case WM_COMMAND:
+        if (lParam == 0)
+            onCommand(LOWORD(wParam));
+        return 0;
+    case WM_CONTEXTMENU:
+        onContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(lista.itemHeight());
+        return TRUE;
+    case WM_DRAWITEM:
+        lista.draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_DPICHANGED:
+        onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            focused_ = GetFocus();
+        return 0;
+    case WM_SETFOCUS:
+        onSetFocus();
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+/// Creates the controls in the order the window declares them, which is also their tab order.
+void Tmain::onCreate()
+{
+    dpi_ = GetDpiForWindow(window_);
+    font_ = windowFont(dpi_);
+    plik_t = child(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, plik_t_id);
+    plik_tEditLabel = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, plik_tEditLabel_id);
+    // Extended selection, which the list box takes only at its creation: click, Shift-click and
+    // Ctrl-click select, and the popup menu's commands work on the selection.
+    lista.attach(child(WC_LISTBOXW, L"",
+                       WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_EXTENDEDSEL | LBS_NOTIFY |
+                           LBS_NOINTEGRALHEIGHT,
+                       WS_EX_CLIENTEDGE, lista_id));
+    ProgressBar1 = child(PROGRESS_CLASSW, L"", 0, 0, ProgressBar1_id);
+    SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
+    SendMessageW(ProgressBar1, PBM_SETPOS, 0, 0);
+    ilosc = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, ilosc_id);
+    procent = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, procent_id);
+    z = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, z_id);
+    setLabelText(plik_tEditLabel, L"Filename of the mailbox");
+    layOut();
+    controls_ = std::make_unique<WindowControls>(lista, ProgressBar1, ilosc, procent, z);
+    focused_ = plik_t;
+}
+
+HWND Tmain::child(const wchar_t* className, const wchar_t* text, DWORD style, DWORD extendedStyle, ControlId id)
+{
+    HWND control = CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE)), nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    return control;
+}
+
+/// Places and sizes every control at the window's DPI; the labels fit their texts in its font.
+void Tmain::layOut()
+{
+    lista.setItemHeight(scaled(shell::kItemHeight, dpi_));
+    for (HWND label : {plik_tEditLabel, ilosc, procent, z}) {
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        setLabelText(label, windowText(label));
+    }
+    for (HWND control : {plik_t, lista.handle(), ProgressBar1})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    place(plik_t, scaled(shell::kPlik_t, dpi_));
+    place(lista.handle(), scaled(shell::kLista, dpi_));
+    place(ProgressBar1, scaled(shell::kProgressBar1, dpi_));
+    placeAt(ilosc, scaled(shell::kIlosc, dpi_));
+    placeAt(procent, scaled(shell::kProcent, dpi_));
+    placeAt(z, scaled(shell::kZ, dpi_));
+    RECT label{};
+    GetWindowRect(plik_tEditLabel, &label);
+    const RECT edit = scaled(shell::kPlik_t, dpi_);
+    placeAt(plik_tEditLabel,
+            RECT{0, edit.top - scaled(shell::kEditLabelSpacing, dpi_) - (label.bottom - label.top), 0, 0});
+}
+
+void Tmain::onDpiChanged(UINT dpi, const RECT& suggested)
+{
+    dpi_ = dpi;
+    OwnedFont previous = std::move(font_);
+    font_ = windowFont(dpi_);
+    layOut();
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Tmain::onSetFocus()
+{
+    SetFocus(focused_ && IsChild(window_, focused_) ? focused_ : plik_t);
+}
+
+void Tmain::onCommand(WORD command)
+{
+    switch (command) {
+    case Open1:
+        Open1Click();
+        break;
+    case List1:
+        List1Click();
+        break;
+    case Execute1:
+        Execute1Click();
+        break;
+    case Selectall2:
+        runSelectionCommand(shell::SelectionCommand::Selectall2);
+        break;
+    case Diselectall1:
+        runSelectionCommand(shell::SelectionCommand::Diselectall1);
+        break;
+    case Selectselected1:
+        runSelectionCommand(shell::SelectionCommand::Selectselected1);
+        break;
+    case Diselectchecked1:
+        runSelectionCommand(shell::SelectionCommand::Diselectchecked1);
+        break;
+    case Invertselection1:
+        runSelectionCommand(shell::SelectionCommand::Invertselection1);
+        break;
+    case Invertchecks1:
+        runSelectionCommand(shell::SelectionCommand::Invertchecks1);
+        break;
+    default:
+        break;
+    }
+}
+
+void Tmain::Open1Click()
+{
+    // The dialog's outcome is not consulted: a cancelled dialog still holds the earlier choice.
+    otworz_c.execute(window_);
+    if (!otworz_c.fileName().empty())
+        SetWindowTextW(plik_t, otworz_c.fileName().c_str());
+}
+
+void Tmain::List1Click()
+{
+    runCommand([this] { mailbox::scan(windowText(plik_t), *controls_, mailbox::wiadomosci); });
+}
+
+void Tmain::Execute1Click()
+{
+    runCommand([this] { mailbox::removeAttachments(windowText(plik_t), *controls_, mailbox::wiadomosci); });
+}
+
+void Tmain::runSelectionCommand(shell::SelectionCommand command)
+{
+    ListMarks marks(lista);
+    shell::run(command, marks);
+}
+
+/// Runs a command to its end. Its error ends it here and goes to the error box, so that none
+/// reaches the system's message dispatch; the window then goes on as before.
+void Tmain::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& error) {
+        showErrorBox(window_, error.what());
+    } catch (...) {
+        showErrorBox(window_, "Unknown error");
+    }
+}
+
+/// A right click on the list opens the popup menu where it was made; Shift+F10 and the menu
+/// key open it at the current row.
+void Tmain::onContextMenu(HWND from, LPARAM at)
+{
+    if (from != lista.handle())
+        return;
+    POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {
+        RECT row{};
+        const auto current = SendMessageW(from, LB_GETCARETINDEX, 0, 0);
+        if (current < 0 ||
+            SendMessageW(from, LB_GETITEMRECT, static_cast<WPARAM>(current), reinterpret_cast<LPARAM>(&row)) == LB_ERR)
+            row = RECT{};
+        point = POINT{row.left, row.bottom};
+        ClientToScreen(from, &point);
+    }
+    const auto command = static_cast<WORD>(
+        TrackPopupMenu(PopupMenu1.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, point.x,
+                       point.y, 0, window_, nullptr));
+    onCommand(command);
+}

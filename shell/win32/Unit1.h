@@ -1,0 +1,74 @@
+#pragma once
+
+#include "BaseWindow.h"
+#include "CheckListBox.h"
+#include "Handles.h"
+#include "OpenDialog.h"
+
+#include <functional>
+#include <memory>
+
+class WindowControls;
+
+/// The child windows' identifiers, named after the controls.
+enum ControlId : int { plik_t_id = 100, plik_tEditLabel_id, lista_id, ProgressBar1_id, ilosc_id, procent_id, z_id };
+
+/// The menu items' command identifiers, named after the items.
+enum CommandId : WORD {
+    Open1 = 200,
+    List1,
+    Execute1,
+    Selectall2,
+    Diselectall1,
+    Selectselected1,
+    Diselectchecked1,
+    Invertselection1,
+    Invertchecks1
+};
+
+/// The program's one window, `main` of class Tmain: the mailbox path, the list of its messages
+/// with a popup menu of selection commands, the progress of the running command, and the three
+/// commands on the menu bar. Each command runs to its end before the window takes the next input.
+class Tmain : public BaseWindow<Tmain> {
+public:
+    Tmain();
+    ~Tmain() override;
+
+    /// Creates the window at its place and size, not yet shown; false when the system refuses.
+    bool create(HINSTANCE instance);
+
+private:
+    friend class BaseWindow<Tmain>;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void onCreate();
+    void onCommand(WORD command);
+    void onContextMenu(HWND from, LPARAM at);
+    void onDpiChanged(UINT dpi, const RECT& suggested);
+    void onSetFocus();
+    void layOut();
+
+    void Open1Click();
+    void List1Click();
+    void Execute1Click();
+    void runCommand(const std::function<void()>& command);
+    void runSelectionCommand(shell::SelectionCommand command);
+
+    HWND child(const wchar_t* className, const wchar_t* text, DWORD style, DWORD extendedStyle, ControlId id);
+
+    HWND plik_t = nullptr;       ///< "file": the mailbox path, read by List and Execute! as they start
+    OpenDialog otworz_c;         ///< "open": the open dialog; keeps its last confirmed file name
+    CheckListBox lista;          ///< "list": one checkable row per message; checked ones lose attachments
+    HMENU MainMenu1 = nullptr;   ///< the menu bar with the three commands; the window destroys it
+    HWND ProgressBar1 = nullptr; ///< how far the running List or Execute! has come, 0 to 100
+    OwnedMenu PopupMenu1;        ///< the selection commands, on a right click in lista
+    HWND ilosc = nullptr;        ///< "count": the number of messages the last List found
+    HWND procent = nullptr;      ///< "percent": the running command's progress
+    HWND z = nullptr;            ///< "of": the number of lines Execute! reads
+
+    HWND plik_tEditLabel = nullptr;            ///< the path edit's label, above it
+    OwnedFont font_;                           ///< "MS Sans Serif" 8 points at the window's DPI
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;       ///< the pixels per inch of the window's monitor
+    HWND focused_ = nullptr;                   ///< the control that had the focus when the window lost it
+    std::unique_ptr<WindowControls> controls_; ///< the core's view of the list, the bar and the labels
+};

@@ -1,0 +1,32 @@
+#include "WideText.h"
+
+namespace {
+
+std::wstring wideFrom(UINT codePage, std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0)), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+} // namespace
+
+std::wstring wideFromUtf8(std::string_view text)
+{
+    return wideFrom(CP_UTF8, text);
+}
+
+std::wstring wideFromAnsi(std::string_view text)
+{
+    return wideFrom(CP_ACP, text);
+}
+
+std::wstring windowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}

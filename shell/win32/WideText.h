@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Win32.h"
+
+#include <string>
+#include <string_view>
+
+/// Text at the API's edge: the window's bytes become wide characters only where a call takes them.
+
+/// UTF-8, as the core spells paths in its error texts.
+std::wstring wideFromUtf8(std::string_view text);
+/// The system's ANSI code page, as the original platform shows 8-bit text.
+std::wstring wideFromAnsi(std::string_view text);
+/// The window's text, as GetWindowText gives it.
+std::wstring windowText(HWND window);

@@ -1,0 +1,80 @@
+#include "WindowControls.h"
+
+#include "Label.h"
+#include "WideText.h"
+
+using mailbox::Control;
+using mailbox::Label;
+
+WindowControls::WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND procent, HWND z)
+    : lista_(lista), bar_(bar), ilosc_(ilosc), procent_(procent), z_(z)
+{
+}
+
+void WindowControls::clearItems()
+{
+    lista_.clear();
+}
+
+void WindowControls::addItem(std::string_view text)
+{
+    lista_.add(wideFromAnsi(text));
+}
+
+std::int64_t WindowControls::itemCount() const
+{
+    return lista_.count();
+}
+
+bool WindowControls::isChecked(std::int64_t index) const
+{
+    return lista_.isChecked(static_cast<int>(index));
+}
+
+void WindowControls::setPosition(int position)
+{
+    changeWithoutPainting(bar_, [&] { SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0); });
+}
+
+int WindowControls::position() const
+{
+    return static_cast<int>(SendMessageW(bar_, PBM_GETPOS, 0, 0));
+}
+
+void WindowControls::setCaption(Label which, std::string_view text)
+{
+    setLabelText(label(which), wideFromAnsi(text));
+}
+
+void WindowControls::repaint(Control which)
+{
+    HWND target = control(which);
+    InvalidateRect(target, nullptr, TRUE);
+    UpdateWindow(target);
+}
+
+HWND WindowControls::label(Label which) const
+{
+    switch (which) {
+    case Label::ilosc:
+        return ilosc_;
+    case Label::procent:
+        return procent_;
+    case Label::z:
+        return z_;
+    }
+    return ilosc_;
+}
+
+HWND WindowControls::control(Control which) const
+{
+    switch (which) {
+    case Control::ProgressBar1:
+        return bar_;
+    case Control::procent:
+        return procent_;
+    case Control::z:
+        return z_;
+    }
+    return bar_;
+}

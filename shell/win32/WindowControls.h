@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CheckListBox.h"
+#include "Win32.h"
+#include "mailbox/Controls.h"
+
+/// The scan's and the removal's view of the window: they fill `lista` and read its check marks,
+/// and set and paint the progress bar and its labels, through this.
+class WindowControls : public mailbox::Controls {
+public:
+    WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND procent, HWND z);
+
+    void clearItems() override;
+    void addItem(std::string_view text) override;
+    std::int64_t itemCount() const override;
+    bool isChecked(std::int64_t index) const override;
+    void setPosition(int position) override;
+    int position() const override;
+    void setCaption(mailbox::Label label, std::string_view text) override;
+    void repaint(mailbox::Control control) override;
+
+private:
+    HWND label(mailbox::Label label) const;
+    HWND control(mailbox::Control control) const;
+
+    CheckListBox& lista_;
+    HWND bar_;
+    HWND ilosc_;
+    HWND procent_;
+    HWND z_;
+};
