@@ -40,6 +40,27 @@ protected:
     void TearDown() override { mailbox::useVectorForm(VectorForm::Avx2); }
 };
 
+/// Texts joined by LF, CR LF, CR and LF CR in turn, and the lines the rule makes of them.
+struct MixedBreaks {
+    std::string bytes;
+    Lines lines;
+};
+
+/// The texts must not be empty, so that the CR of an LF CR before one stays a break of its own.
+MixedBreaks withMixedBreaks(const Lines& texts)
+{
+    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+    MixedBreaks mixed;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        mixed.bytes += texts[i];
+        mixed.bytes += breaks[i % 4];
+        mixed.lines.push_back(texts[i]);
+        if (i % 4 == 3)
+            mixed.lines.emplace_back();
+    }
+    return mixed;
+}
+
 std::string formName(const ::testing::TestParamInfo<VectorForm>& form)
 {
     const char* const names[] = {"OneByOne", "Sse2", "Avx2"};
@@ -100,21 +121,14 @@ TEST_P(LineSplitting, LinesAcrossBlockEdgesStayWhole)
 TEST_P(LineSplitting, CountMatchesLinesForManyShortLines)
 {
     // Enough lines of varied breaks to cross several blocks and the vectorised paths.
-    std::string bytes;
-    Lines expected;
-    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
-    for (int i = 0; i < 300000; ++i) {
-        const std::string text = std::to_string(i * 7919LL % 100003);
-        bytes += text;
-        bytes += breaks[i % 4];
-        expected.push_back(text);
-        if (i % 4 == 3)
-            expected.emplace_back();
-    }
+    Lines texts;
+    for (int i = 0; i < 300000; ++i)
+        texts.push_back(std::to_string(i * 7919LL % 100003));
+    const MixedBreaks mixed = withMixedBreaks(texts);
     TempDir dir;
     std::int64_t count = 0;
-    EXPECT_EQ(readLines(dir.write("box", bytes), &count), expected);
-    EXPECT_EQ(count, static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(readLines(dir.write("box", mixed.bytes), &count), mixed.lines);
+    EXPECT_EQ(count, static_cast<std::int64_t>(mixed.lines.size()));
 }
 
 using Where = mailbox::LineMarks::Where;
@@ -202,24 +216,19 @@ TEST_P(LineSplitting, PassesOverUnmarkedLines)
 // The plain rule beside the fast one, over many lines of varied breaks across several blocks.
 TEST_P(LineSplitting, PassingMatchesTheRuleAcrossBlocks)
 {
-    std::string bytes;
-    Lines lines;
-    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+    Lines texts;
     for (int i = 0; i < 200000; ++i) {
-        // Never empty, so that the CR of a preceding LF CR stays a break of its own.
         std::string text(static_cast<std::size_t>(i * 7919 % 97 + 1), 'a' + static_cast<char>(i % 26));
         if (i % 13 == 0)
             text.insert(text.size() / 2, 1, i % 2 ? ':' : '=');
         if (i % 17 == 0)
             text.front() = i % 2 ? '-' : 'D';
-        bytes += text;
-        bytes += breaks[i % 4];
-        lines.push_back(text);
-        if (i % 4 == 3)
-            lines.emplace_back();
+        texts.push_back(text);
     }
+    const MixedBreaks mixed = withMixedBreaks(texts);
+    const Lines& lines = mixed.lines;
     TempDir dir;
-    const auto file = dir.write("box", bytes);
+    const auto file = dir.write("box", mixed.bytes);
     for (const mailbox::LineMarks& marks : {kHolding, kBeginning}) {
         for (const std::int64_t most : {std::int64_t{1}, std::int64_t{5}, std::int64_t{1} << 40}) {
             Lines expected;
