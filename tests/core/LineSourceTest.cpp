@@ -40,22 +40,24 @@ protected:
     void TearDown() override { mailbox::useVectorForm(VectorForm::Avx2); }
 };
 
-/// Texts joined by LF, CR LF, CR and LF CR in turn, and the lines the rule makes of them.
+/// Texts joined by breaks, and the lines the rule makes of them.
 struct MixedBreaks {
     std::string bytes;
     Lines lines;
 };
 
-/// The texts must not be empty, so that the CR of an LF CR before one stays a break of its own.
-MixedBreaks withMixedBreaks(const Lines& texts)
+/// Joins the texts by LF, CR LF, CR and LF CR in turn, or by LF alone. The texts must not be
+/// empty, so that the CR of an LF CR before one stays a break of its own.
+MixedBreaks withMixedBreaks(const Lines& texts, bool lfOnly = false)
 {
     const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
     MixedBreaks mixed;
     for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t kind = lfOnly ? 0 : i % 4;
         mixed.bytes += texts[i];
-        mixed.bytes += breaks[i % 4];
+        mixed.bytes += breaks[kind];
         mixed.lines.push_back(texts[i]);
-        if (i % 4 == 3)
+        if (kind == 3)
             mixed.lines.emplace_back();
     }
     return mixed;
@@ -124,11 +126,13 @@ TEST_P(LineSplitting, CountMatchesLinesForManyShortLines)
     Lines texts;
     for (int i = 0; i < 300000; ++i)
         texts.push_back(std::to_string(i * 7919LL % 100003));
-    const MixedBreaks mixed = withMixedBreaks(texts);
     TempDir dir;
-    std::int64_t count = 0;
-    EXPECT_EQ(readLines(dir.write("box", mixed.bytes), &count), mixed.lines);
-    EXPECT_EQ(count, static_cast<std::int64_t>(mixed.lines.size()));
+    for (const bool lfOnly : {false, true}) {
+        const MixedBreaks mixed = withMixedBreaks(texts, lfOnly);
+        std::int64_t count = 0;
+        EXPECT_EQ(readLines(dir.write("box", mixed.bytes), &count), mixed.lines) << lfOnly;
+        EXPECT_EQ(count, static_cast<std::int64_t>(mixed.lines.size())) << lfOnly;
+    }
 }
 
 using Where = mailbox::LineMarks::Where;
@@ -225,23 +229,25 @@ TEST_P(LineSplitting, PassingMatchesTheRuleAcrossBlocks)
             text.front() = i % 2 ? '-' : 'D';
         texts.push_back(text);
     }
-    const MixedBreaks mixed = withMixedBreaks(texts);
-    const Lines& lines = mixed.lines;
     TempDir dir;
-    const auto file = dir.write("box", mixed.bytes);
-    for (const mailbox::LineMarks& marks : {kHolding, kBeginning}) {
-        for (const std::int64_t most : {std::int64_t{1}, std::int64_t{5}, std::int64_t{1} << 40}) {
-            Lines expected;
-            for (std::size_t i = 0; i < lines.size();) {
-                std::int64_t run = 0;
-                for (; run < most && i < lines.size() && !marked(lines[i], marks); ++i)
-                    ++run;
-                if (run > 0)
-                    expected.push_back(passed(run));
-                if (i < lines.size())
-                    expected.push_back(lines[i++]);
+    for (const bool lfOnly : {false, true}) {
+        const MixedBreaks mixed = withMixedBreaks(texts, lfOnly);
+        const Lines& lines = mixed.lines;
+        const auto file = dir.write("box", mixed.bytes);
+        for (const mailbox::LineMarks& marks : {kHolding, kBeginning}) {
+            for (const std::int64_t most : {std::int64_t{1}, std::int64_t{5}, std::int64_t{1} << 40}) {
+                Lines expected;
+                for (std::size_t i = 0; i < lines.size();) {
+                    std::int64_t run = 0;
+                    for (; run < most && i < lines.size() && !marked(lines[i], marks); ++i)
+                        ++run;
+                    if (run > 0)
+                        expected.push_back(passed(run));
+                    if (i < lines.size())
+                        expected.push_back(lines[i++]);
+                }
+                EXPECT_EQ(skipAndRead(file, marks, most), expected) << marks.a << " " << most << " " << lfOnly;
             }
-            EXPECT_EQ(skipAndRead(file, marks, most), expected) << marks.a << " " << most;
         }
     }
 }
