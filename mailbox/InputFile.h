@@ -30,7 +30,8 @@ public:
     std::size_t read(char* into, std::size_t capacity);
     void rewind();
     /// Closes the file without waiting for the system to free its content, which takes a while
-    /// for a large file whose last name is gone; where the platform cannot, simply closes it.
+    /// for a large file whose last name is gone; a small file, or where the platform cannot,
+    /// it simply closes.
     void closeWithoutWaiting();
     const FileIdentity& identity() const { return identity_; }
     /// Whether the file was last changed before the clock's tick in which it was opened, so that
