@@ -30,7 +30,8 @@ public:
     std::size_t read(char* into, std::size_t capacity);
     void rewind();
     /// Closes the file without waiting for the system to free its content, which takes a while
-    /// for a large file whose last name is gone; where the platform cannot, simply closes it.
+    /// for a large file whose last name is gone; a small file, or where the platform cannot,
+    /// it simply closes.
     void closeWithoutWaiting();
     /// Closes the file where the platform replaces no file that is still open (Windows, without
     /// delete sharing); elsewhere the file stays open until closeWithoutWaiting().

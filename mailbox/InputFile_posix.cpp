@@ -68,6 +68,12 @@ void InputFile::closeWithoutWaiting()
 {
     const int fd = static_cast<int>(handle_);
     handle_ = -1;
+    // Below this size freeing the content takes less than the two forks.
+    constexpr std::uint64_t kHandOverSize = std::uint64_t{64} << 20;
+    if (identity_.size < kHandOverSize) {
+        ::close(fd);
+        return;
+    }
     // An orphaned grandchild holds a copy of the descriptor until this process has closed its
     // own, told by the end of a pipe, so that the grandchild frees the content; this process
     // waits only for the child between them, which ends at once. Both call only what is safe

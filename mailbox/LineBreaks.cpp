@@ -189,19 +189,32 @@ LineRun runUntilMarkedSse2(const char* p, const char* end, const LineMarks& mark
 #endif
 
 #ifdef QUILLMERE_AVX2
+// The AVX2 forms take 64 bytes a step, and look at the byte after a CR only in the steps that
+// hold one: mailboxes written with LF breaks have none.
+
 __attribute__((target("avx2"))) std::int64_t countBreaksAvx2(const char* p, const char* end)
 {
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i zero = _mm256_setzero_si256();
     std::int64_t breaks = 0;
-    while (end - p > 32) {
-        __m256i lanes = zero;
-        for (int round = 0; round < 255 && end - p > 32; ++round, p += 32) {
-            const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-            const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr));
-            lanes = _mm256_sub_epi8(lanes, _mm256_or_si256(_mm256_cmpeq_epi8(here, lf), loneCr));
+    while (end - p > 64) {
+        __m256i lanes = zero; // each step adds at most 2 to a lane
+        for (int round = 0; round < 127 && end - p > 64; ++round, p += 64) {
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+            const __m256i lowCr = _mm256_cmpeq_epi8(low, cr);
+            const __m256i highCr = _mm256_cmpeq_epi8(high, cr);
+            __m256i lowBreaks = _mm256_cmpeq_epi8(low, lf);
+            __m256i highBreaks = _mm256_cmpeq_epi8(high, lf);
+            const __m256i anyCr = _mm256_or_si256(lowCr, highCr);
+            if (!_mm256_testz_si256(anyCr, anyCr)) {
+                const __m256i lowNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+                const __m256i highNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 33));
+                lowBreaks = _mm256_or_si256(lowBreaks, _mm256_andnot_si256(_mm256_cmpeq_epi8(lowNext, lf), lowCr));
+                highBreaks = _mm256_or_si256(highBreaks, _mm256_andnot_si256(_mm256_cmpeq_epi8(highNext, lf), highCr));
+            }
+            lanes = _mm256_sub_epi8(_mm256_sub_epi8(lanes, lowBreaks), highBreaks);
         }
         const __m256i sums = _mm256_sad_epu8(lanes, zero);
         breaks += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2) +
@@ -224,21 +237,39 @@ __attribute__((target("avx2"))) const char* findBreakAvx2(const char* p, const c
     return findBreakOneByOne(p, end);
 }
 
+/// The masks of a 64-byte step: breaks that end lines, and the marker bytes (with the break
+/// bytes where empty lines are marked).
 template <LineMarks::Where where>
-__attribute__((target("avx2"))) PartMasks partMasksAvx2(const char* p, __m256i markA, __m256i markB)
+__attribute__((target("avx2"))) PartMasks blockMasksAvx2(const char* p, __m256i markA, __m256i markB)
 {
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i isLf = _mm256_cmpeq_epi8(here, lf);
-    const __m256i isCr = _mm256_cmpeq_epi8(here, cr);
-    const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), isCr);
-    __m256i markers = _mm256_or_si256(_mm256_cmpeq_epi8(here, markA), _mm256_cmpeq_epi8(here, markB));
-    if constexpr (where == LineMarks::Where::FirstByteOrEmpty)
-        markers = _mm256_or_si256(markers, _mm256_or_si256(isLf, isCr));
-    return {static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(isLf, loneCr))),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(markers))};
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i lowLf = _mm256_cmpeq_epi8(low, lf);
+    const __m256i highLf = _mm256_cmpeq_epi8(high, lf);
+    const __m256i lowCr = _mm256_cmpeq_epi8(low, cr);
+    const __m256i highCr = _mm256_cmpeq_epi8(high, cr);
+    __m256i lowBreaks = lowLf;
+    __m256i highBreaks = highLf;
+    const __m256i anyCr = _mm256_or_si256(lowCr, highCr);
+    if (!_mm256_testz_si256(anyCr, anyCr)) {
+        const __m256i lowNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i highNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 33));
+        lowBreaks = _mm256_or_si256(lowLf, _mm256_andnot_si256(_mm256_cmpeq_epi8(lowNext, lf), lowCr));
+        highBreaks = _mm256_or_si256(highLf, _mm256_andnot_si256(_mm256_cmpeq_epi8(highNext, lf), highCr));
+    }
+    __m256i lowMarkers = _mm256_or_si256(_mm256_cmpeq_epi8(low, markA), _mm256_cmpeq_epi8(low, markB));
+    __m256i highMarkers = _mm256_or_si256(_mm256_cmpeq_epi8(high, markA), _mm256_cmpeq_epi8(high, markB));
+    if constexpr (where == LineMarks::Where::FirstByteOrEmpty) {
+        lowMarkers = _mm256_or_si256(lowMarkers, _mm256_or_si256(lowLf, lowCr));
+        highMarkers = _mm256_or_si256(highMarkers, _mm256_or_si256(highLf, highCr));
+    }
+    const auto mask = [](__m256i bytes) __attribute__((target("avx2")))
+    {
+        return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes))};
+    };
+    return {mask(lowBreaks) | mask(highBreaks) << 32, mask(lowMarkers) | mask(highMarkers) << 32};
 }
 
 template <LineMarks::Where where>
@@ -249,9 +280,8 @@ __attribute__((target("avx2"))) LineRun runUntilMarkedAvx2(const char* p, const 
     const __m256i markB = _mm256_set1_epi8(marks.b);
     LineRun run{p};
     for (; end - p > 64 && run.lines < most; p += 64) {
-        const PartMasks low = partMasksAvx2<where>(p, markA, markB);
-        const PartMasks high = partMasksAvx2<where>(p + 32, markA, markB);
-        if (addBlock<where>(run, p, low.breaks | high.breaks << 32, low.markers | high.markers << 32, most))
+        const PartMasks masks = blockMasksAvx2<where>(p, markA, markB);
+        if (addBlock<where>(run, p, masks.breaks, masks.markers, most))
             return run;
     }
     return runUntilMarkedOneByOne(p, end, marks, most, run);

@@ -41,6 +41,29 @@ protected:
     void TearDown() override { mailbox::useVectorForm(VectorForm::Avx2); }
 };
 
+/// Texts joined by breaks, and the lines the rule makes of them.
+struct MixedBreaks {
+    std::string bytes;
+    Lines lines;
+};
+
+/// Joins the texts by LF, CR LF, CR and LF CR in turn, or by LF alone. The texts must not be
+/// empty, so that the CR of an LF CR before one stays a break of its own.
+MixedBreaks withMixedBreaks(const Lines& texts, bool lfOnly = false)
+{
+    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+    MixedBreaks mixed;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t kind = lfOnly ? 0 : i % 4;
+        mixed.bytes += texts[i];
+        mixed.bytes += breaks[kind];
+        mixed.lines.push_back(texts[i]);
+        if (kind == 3)
+            mixed.lines.emplace_back();
+    }
+    return mixed;
+}
+
 std::string formName(const ::testing::TestParamInfo<VectorForm>& form)
 {
     const char* const names[] = {"OneByOne", "Sse2", "Avx2"};
@@ -101,21 +124,16 @@ TEST_P(LineSplitting, LinesAcrossBlockEdgesStayWhole)
 TEST_P(LineSplitting, CountMatchesLinesForManyShortLines)
 {
     // Enough lines of varied breaks to cross several blocks and the vectorised paths.
-    std::string bytes;
-    Lines expected;
-    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
-    for (int i = 0; i < 300000; ++i) {
-        const std::string text = std::to_string(i * 7919LL % 100003);
-        bytes += text;
-        bytes += breaks[i % 4];
-        expected.push_back(text);
-        if (i % 4 == 3)
-            expected.emplace_back();
-    }
+    Lines texts;
+    for (int i = 0; i < 300000; ++i)
+        texts.push_back(std::to_string(i * 7919LL % 100003));
     TempDir dir;
-    std::int64_t count = 0;
-    EXPECT_EQ(readLines(dir.write("box", bytes), &count), expected);
-    EXPECT_EQ(count, static_cast<std::int64_t>(expected.size()));
+    for (const bool lfOnly : {false, true}) {
+        const MixedBreaks mixed = withMixedBreaks(texts, lfOnly);
+        std::int64_t count = 0;
+        EXPECT_EQ(readLines(dir.write("box", mixed.bytes), &count), mixed.lines) << lfOnly;
+        EXPECT_EQ(count, static_cast<std::int64_t>(mixed.lines.size())) << lfOnly;
+    }
 }
 
 using Where = mailbox::LineMarks::Where;
@@ -203,37 +221,34 @@ TEST_P(LineSplitting, PassesOverUnmarkedLines)
 // The plain rule beside the fast one, over many lines of varied breaks across several blocks.
 TEST_P(LineSplitting, PassingMatchesTheRuleAcrossBlocks)
 {
-    std::string bytes;
-    Lines lines;
-    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+    Lines texts;
     for (int i = 0; i < 200000; ++i) {
-        // Never empty, so that the CR of a preceding LF CR stays a break of its own.
         std::string text(static_cast<std::size_t>(i * 7919 % 97 + 1), 'a' + static_cast<char>(i % 26));
         if (i % 13 == 0)
             text.insert(text.size() / 2, 1, i % 2 ? ':' : '=');
         if (i % 17 == 0)
             text.front() = i % 2 ? '-' : 'D';
-        bytes += text;
-        bytes += breaks[i % 4];
-        lines.push_back(text);
-        if (i % 4 == 3)
-            lines.emplace_back();
+        texts.push_back(text);
     }
     TempDir dir;
-    const auto file = dir.write("box", bytes);
-    for (const mailbox::LineMarks& marks : {kHolding, kBeginning}) {
-        for (const std::int64_t most : {std::int64_t{1}, std::int64_t{5}, std::int64_t{1} << 40}) {
-            Lines expected;
-            for (std::size_t i = 0; i < lines.size();) {
-                std::int64_t run = 0;
-                for (; run < most && i < lines.size() && !marked(lines[i], marks); ++i)
-                    ++run;
-                if (run > 0)
-                    expected.push_back(passed(run));
-                if (i < lines.size())
-                    expected.push_back(lines[i++]);
+    for (const bool lfOnly : {false, true}) {
+        const MixedBreaks mixed = withMixedBreaks(texts, lfOnly);
+        const Lines& lines = mixed.lines;
+        const auto file = dir.write("box", mixed.bytes);
+        for (const mailbox::LineMarks& marks : {kHolding, kBeginning}) {
+            for (const std::int64_t most : {std::int64_t{1}, std::int64_t{5}, std::int64_t{1} << 40}) {
+                Lines expected;
+                for (std::size_t i = 0; i < lines.size();) {
+                    std::int64_t run = 0;
+                    for (; run < most && i < lines.size() && !marked(lines[i], marks); ++i)
+                        ++run;
+                    if (run > 0)
+                        expected.push_back(passed(run));
+                    if (i < lines.size())
+                        expected.push_back(lines[i++]);
+                }
+                EXPECT_EQ(skipAndRead(file, marks, most), expected) << marks.a << " " << most << " " << lfOnly;
             }
-            EXPECT_EQ(skipAndRead(file, marks, most), expected) << marks.a << " " << most;
         }
     }
 }

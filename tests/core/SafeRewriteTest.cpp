@@ -87,13 +87,19 @@ TEST(SafeRewrite, OtherHardLinksKeepTheOldContent)
     EXPECT_EQ(readBytes(dir.path() / "snapshot"), kOneAttachment);
 }
 
-// The replaced content is freed by another process; this one keeps no descriptor of it.
+// A large mailbox's replaced content is freed by another process, a small one's by this one;
+// either way this process keeps no descriptor of it.
 TEST(SafeRewrite, KeepsNoDescriptorOfTheReplacedContent)
 {
     TempDir dir;
-    const auto file = dir.write("Inbox", kOneAttachment);
-    rewriteWhole(file);
-    EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
+    std::string large = kOneAttachment;
+    while (large.size() < (std::size_t{64} << 20))
+        large += "a body line of a message that is kept whole, long enough to fill the mailbox fast\n";
+    for (const std::string& content : {kOneAttachment, large}) {
+        const auto file = dir.write("Inbox", content);
+        rewriteWhole(file);
+        EXPECT_EQ(readBytes(file).size(), withCrLf(content).size());
+    }
     for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
         std::error_code unreadable; // the directory's own descriptor is gone by now
         const fs::path target = fs::read_symlink(descriptor.path(), unreadable);

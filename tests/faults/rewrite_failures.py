@@ -183,14 +183,17 @@ class MountedFileSystems(FaultCase):
         self.assertRefusedForSpace(scratch, run_driver(scratch.path, "list", "check=none", "execute"))
 
     def test_the_replaced_content_is_freed_after_the_command(self):
-        # The command does not wait for the old content to be freed; it is freed all the same.
-        directory = self.tmpfs()
-        scratch = Scratch(attachment_heavy_mailbox(), parent=directory)
+        # The command does not wait for a large mailbox's old content to be freed (another process
+        # frees it); it is freed all the same.
+        directory = self.mount_point("tmpfs", "-t", "tmpfs", "-o", "size=96m,mode=0755", "tmpfs")
+        scratch = Scratch(attachment_heavy_mailbox(messages=2400), parent=directory)
+        self.assertGreater(len(scratch.content), 64 << 20)
         result = remove_all(scratch.path)
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(scratch.read(), attachment_heavy_mailbox(removed=True, messages=2400))
         status = os.statvfs(directory)
-        nearly_all = status.f_blocks * status.f_frsize - 64 * 1024
-        self.assertGreaterEqual(wait_until_free(directory, nearly_all), nearly_all, "the old content was never freed")
+        room = status.f_blocks * status.f_frsize - len(scratch.read()) - 256 * 1024
+        self.assertGreaterEqual(wait_until_free(directory, room), room, "the old content was never freed")
 
     def assertRefusedForSpace(self, scratch, result):
         before = os.stat(scratch.dir).st_mtime_ns
