@@ -27,7 +27,8 @@ public:
 
     void append(std::string_view line); ///< the line and CR LF
 
-    /// Throws cannotCreate or streamWriteError; the mailbox is unchanged then.
+    /// Throws cannotCreate or streamWriteError; the mailbox is unchanged then, unless the error
+    /// says where its old and new contents are kept.
     void commit();
 
 private:

@@ -23,7 +23,8 @@ public:
     /// Puts the content on disk and closes the file. Throws cannotCreate.
     void finish();
     /// Renames the file over the target and puts the rename on disk; on failure the target
-    /// keeps its old content. Throws cannotCreate.
+    /// keeps its old content, or, where neither content can get the target's name back, the
+    /// error says where both are kept. Throws cannotCreate.
     void replaceTarget();
 
 private:

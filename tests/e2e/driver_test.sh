@@ -1,14 +1,32 @@
 #!/usr/bin/env bash
-# Usage: driver_test.sh DRIVER CASE — runs one end-to-end case of quillmere-driver.
+# Usage: driver_test.sh [EMULATOR...] DRIVER CASE — runs one end-to-end case of quillmere-driver,
+# a Windows one under the emulator that runs it (scripts/wine-session).
 set -euo pipefail
-driver=$1
-case_name=$2
+driver=("${@:1:$#-1}")
+emulator=("${driver[@]:0:${#driver[@]}-1}")
+case_name=${*: -1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# Arguments and file names reach Wine as UTF-8.
+export LC_ALL=C.UTF-8
+
+# A glob that matches the text as it stands.
+literally() { printf '%s' "$1" | sed 's/[][*?\\]/\\&/g'; }
+
+# How the driver names a file of the test, and a glob for the system's reason for a missing
+# file: Windows words it as FormatMessage does, which the core's tests check.
+if [[ ${driver[-1]} == *.exe ]]; then
+  shown_path() { "${emulator[@]}" winepath.exe -w "$1" 2>/dev/null | tr -d '\r'; }
+  missing_reason='*'
+else
+  shown_path() { printf '%s' "$1"; }
+  missing_reason=$(literally 'No such file or directory')
+fi
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" == "$2" ] || fail "$3: expected [$2], got [$1]"; }
+expect_like() { [[ $1 == $2 ]] || fail "$3: expected a match for [$2], got [$1]"; }
 
 # Two messages, the second with an attachment; LF breaks.
 mailbox() {
@@ -22,7 +40,7 @@ mailbox() {
 case $case_name in
 example)
   mailbox > Inbox
-  out=$("$driver" path=Inbox list items check=1 execute status)
+  out=$("${driver[@]}" path=Inbox list items check=1 execute status)
   expect_eq "$out" $'Date: Mon, 1 Jan 2007 first \nDate: Tue, 2 Jan 2007 second B\nilosc=2 procent=20 (100%) z=20 bar=100 repaints=40' "output"
   expected=$(mailbox | grep -v '^iVBORw0KGgo=$' | sed 's/$/\r/'; echo x)
   actual=$(cat Inbox; echo x)
@@ -30,29 +48,29 @@ example)
   ;;
 status-and-repaints)
   for i in $(seq 1 1000); do echo "line $i"; done > Big
-  out=$("$driver" status path=Big list status)
+  out=$("${driver[@]}" status path=Big list status)
   # K = 9: the bar is repainted at line index 9 and then every 9 lines, up to index 999: 111 times.
   expect_eq "$out" $'ilosc= procent= z= bar=0 repaints=0\nilosc=0 procent=100% z= bar=100 repaints=111' "status"
   ;;
 failing-command-goes-on)
   mailbox > Inbox
   set +e
-  out=$("$driver" path=missing list path=Inbox execute list status 2>err)
+  out=$("${driver[@]}" path=missing list path=Inbox execute list status 2>err)
   rc=$?
   set -e
   expect_eq "$rc" 1 "exit status"
-  expect_eq "$(cat err)" "Cannot open file \"$work/missing\". No such file or directory."$'\n'"List index out of bounds (0)" "stderr"
+  expect_like "$(cat err)" "$(literally "Cannot open file \"$(shown_path "$work/missing")\". ")$missing_reason$(literally $'.\nList index out of bounds (0)')" "stderr"
   # The removal stopped at line 4, the first empty line, after repainting lines 1 to 4; the scan repainted all 20.
   expect_eq "$out" "ilosc=2 procent=100% z=20 bar=100 repaints=24" "status after the failures"
   cmp -s Inbox <(mailbox) || fail "a failed removal changed the mailbox"
   set +e
-  "$driver" path= list 2>err
+  "${driver[@]}" path= list 2>err
   set -e
-  expect_eq "$(cat err)" 'Cannot open file "". No such file or directory.' "empty path"
+  expect_like "$(cat err)" "$(literally 'Cannot open file "". ')$missing_reason." "empty path"
   ;;
 unknown-step)
   set +e
-  "$driver" status bogus status >out 2>err
+  "${driver[@]}" status bogus status >out 2>err
   rc=$?
   set -e
   expect_eq "$rc" 2 "exit status"
@@ -61,22 +79,53 @@ unknown-step)
   ;;
 items-bytes)
   printf 'Date: \351t\351\r\nSubject: caf\351\r\n' > Latin1
-  "$driver" path=Latin1 list items > out
+  "${driver[@]}" path=Latin1 list items > out
   cmp -s out <(printf 'Date: \351t\351 caf\351 \n') || fail "item bytes changed"
   ;;
 checks)
   mailbox > Inbox
-  "$driver" path=Inbox list check=all check=none execute
+  "${driver[@]}" path=Inbox list check=all check=none execute
   cmp -s Inbox <(mailbox | sed 's/$/\r/') || fail "check=none dropped something"
   mailbox > Inbox
-  "$driver" path=Inbox list check=0,1 execute
+  "${driver[@]}" path=Inbox list check=0,1 execute
   grep -q 'iVBORw0KGgo=' Inbox && fail "check=0,1 kept the attachment"
   grep -q 'plain text' Inbox || fail "check=0,1 dropped a text body"
   set +e
-  "$driver" path=Inbox list check=x 2>/dev/null
+  "${driver[@]}" path=Inbox list check=x 2>/dev/null
   rc=$?
   set -e
   expect_eq "$rc" 2 "a malformed check list"
+  ;;
+wide-path)
+  mkdir żółć
+  mailbox > żółć/Inbox
+  "${driver[@]}" path=żółć/Inbox list check=1 execute
+  cmp -s żółć/Inbox <(mailbox | grep -v '^iVBORw0KGgo=$' | sed 's/$/\r/') || fail "the mailbox was not rewritten"
+  set +e
+  "${driver[@]}" path=żółć/brak list 2>err
+  set -e
+  expect_like "$(cat err)" "$(literally "Cannot open file \"$(shown_path "$work/żółć/brak")\". ")$missing_reason." "a missing file"
+  ;;
+held-for-writing | held-for-reading)
+  # Another program holds the mailbox open: one writing it refuses both commands at the open,
+  # one reading it without delete sharing refuses the replacement; neither changes anything.
+  mailbox > Inbox
+  coproc holder { "${emulator[@]}" "$HOLDER" "${case_name#held-for-}" Inbox; }
+  read -r -u "${holder[0]}" ready
+  expect_eq "${ready%$'\r'}" held "the holder"
+  set +e
+  "${driver[@]}" path=Inbox list check=all execute 2>err
+  set -e
+  shown=$(literally "$(shown_path "$work/Inbox")")
+  if [ "$case_name" = held-for-writing ]; then
+    expect_like "$(cat err)" "Cannot open file \"$shown\". *."$'\n'"Cannot open file \"$shown\". *." "errors"
+  else
+    expect_like "$(cat err)" "Cannot create file \"$shown\". *." "error"
+  fi
+  exec {holder[1]}>&-
+  wait "$holder_PID"
+  cmp -s Inbox <(mailbox) || fail "the mailbox changed"
+  expect_eq "$(ls -A)" $'Inbox\nerr' "the files"
   ;;
 *)
   fail "unknown case $case_name"

@@ -8,6 +8,8 @@
 //   status        print the labels, the bar's position and the number of bar repaints
 // A failing command prints the error box's text on stderr and the steps go on.
 // Exit status: 1 when a command failed, 2 for an unknown step, 0 otherwise.
+// Output is bytes as they are: item texts as the mailbox holds them, error texts and paths in
+// UTF-8 on Windows (where the arguments arrive as UTF-16), the platform's bytes elsewhere.
 
 #include "HeadlessControls.h"
 #include "mailbox/Errors.h"
@@ -22,6 +24,12 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -54,14 +62,18 @@ void printStatus(const HeadlessControls& controls)
               << " bar=" << controls.bar << " repaints=" << barRepaints << '\n';
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+/// The path a path= step names: UTF-8 on Windows, the platform's bytes elsewhere.
+std::filesystem::path pathOf(std::string_view text)
 {
-#ifdef SIGXFSZ
-    // Past a file-size limit a write should fail and be reported, not end the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(std::string(text));
 #endif
+}
+
+int runSteps(const std::vector<std::string>& steps)
+{
     HeadlessControls controls;
     std::filesystem::path path;
     int status = 0;
@@ -76,10 +88,9 @@ int main(int argc, char** argv)
         }
     };
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view step = argv[i];
+    for (const std::string_view step : steps) {
         if (step.starts_with("path=")) {
-            path = std::filesystem::path(std::string(step.substr(5)));
+            path = pathOf(step.substr(5));
         } else if (step == "list") {
             command([&] { mailbox::scan(path, controls, mailbox::wiadomosci); });
         } else if (step == "execute") {
@@ -101,3 +112,28 @@ int main(int argc, char** argv)
     }
     return status;
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The wide command line, so that a path is not squeezed through the ANSI code page.
+int wmain(int argc, wchar_t** argv)
+{
+    // No CR is added before LF: the output is compared byte for byte.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> steps;
+    for (int i = 1; i < argc; ++i) {
+        const std::u8string utf8 = std::filesystem::path(argv[i]).u8string();
+        steps.emplace_back(utf8.begin(), utf8.end());
+    }
+    return runSteps(steps);
+}
+#else
+int main(int argc, char** argv)
+{
+    // Past a file-size limit a write should fail and be reported, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return runSteps(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif
