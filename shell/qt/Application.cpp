@@ -2,6 +2,21 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSettings>
+
+namespace {
+
+/// Qt's file dialog keeps its history and last folder in the user's settings when it closes; the
+/// program keeps nothing between runs. Its settings are put under the program's own file, where
+/// no folder can be made: they read as empty and are never written.
+void keepNoSettings()
+{
+    const QString nowhere = QCoreApplication::applicationFilePath();
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, nowhere);
+}
+
+} // namespace
 
 void setUpApplication()
 {
@@ -9,4 +24,5 @@ void setUpApplication()
     QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillmere"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillmere.png")));
+    keepNoSettings();
 }

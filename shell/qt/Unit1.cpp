@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
+#include "CheckListDelegate.h"
+#include "CommandMenuBar.h"
 #include "ErrorBox.h"
-#include "ItemHeightDelegate.h"
+#include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
 #include "WidgetControls.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +35,8 @@ constexpr QRect qRect(shell::Box box)
 }
 
 constexpr QSize kWindowOuterSize = qRect(shell::kWindowFrame).size();
+// The edit's label ends this far before the count, so that the two never read as one word.
+constexpr int kEditLabelGap = 4;
 
 QAction* command(const char* name, const QString& caption, QObject* window)
 {
@@ -129,7 +134,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     plik_t->setGeometry(qRect(shell::kPlik_t));
     plik_tEditLabel = new QLabel(QStringLiteral("Filename of the mailbox"), client);
     plik_tEditLabel->setObjectName(QStringLiteral("plik_t.EditLabel"));
-    plik_tEditLabel->adjustSize();
+    // Where MS Sans Serif and the faces of its width are missing, the fallback face may be wider.
+    narrowToFit(*plik_tEditLabel, shell::kIlosc.left - kEditLabelGap);
     plik_tEditLabel->move(0, plik_t->y() - shell::kEditLabelSpacing - plik_tEditLabel->height());
     plik_tEditLabel->setBuddy(plik_t);
 
@@ -139,15 +145,16 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     lista = new QListWidget(client);
     lista->setObjectName(QStringLiteral("lista"));
     lista->setGeometry(qRect(shell::kLista));
-    lista->setItemDelegate(new ItemHeightDelegate(shell::kItemHeight, lista));
+    lista->setItemDelegate(new CheckListDelegate(shell::kItemHeight, lista));
     lista->setUniformItemSizes(true);
     // Long items are cut at the right edge, as in the platform's check-list box.
     lista->setTextElideMode(Qt::ElideNone);
     lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
     lista->viewport()->installEventFilter(this);
+    lista->installEventFilter(this);
 
-    MainMenu1 = new QMenuBar(this);
+    MainMenu1 = new CommandMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     // The commands stand on the window's own bar, also where a desktop offers a global menu.
     MainMenu1->setNativeMenuBar(false);
@@ -274,6 +281,14 @@ void Tmain::showPopupMenu(const QPoint& at)
 
 bool Tmain::eventFilter(QObject* watched, QEvent* event)
 {
+    // Shift+F10 opens the popup menu at the current item, as the Menu key does.
+    if (watched == lista && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            showPopupMenu(lista->visualItemRect(lista->currentItem()).center());
+            return true;
+        }
+    }
     // The right button only opens the popup menu: as in the platform's list box it leaves the
     // selection alone, so that the menu's commands work on the selection made before.
     if (watched == lista->viewport()) {

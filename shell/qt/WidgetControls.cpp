@@ -1,5 +1,7 @@
 #include "WidgetControls.h"
 
+#include "common/EncodedWords.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -12,6 +14,18 @@ namespace {
 QString local8Bit(std::string_view text)
 {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// The item's text as the list shows it: encoded words decoded, the file's other bytes as the
+/// platform shows 8-bit text.
+QString displayText(std::string_view text)
+{
+    QString display;
+    for (const shell::DisplayPiece& piece : shell::decodeEncodedWords(text)) {
+        const auto size = static_cast<qsizetype>(piece.text.size());
+        display += piece.decoded ? QString::fromUtf8(piece.text.data(), size) : local8Bit(piece.text);
+    }
+    return display;
 }
 
 } // namespace
@@ -28,7 +42,7 @@ void WidgetControls::clearItems()
 
 void WidgetControls::addItem(std::string_view text)
 {
-    auto* item = new QListWidgetItem(local8Bit(text));
+    auto* item = new QListWidgetItem(displayText(text));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     lista_.addItem(item);

@@ -79,6 +79,7 @@ private slots:
 
     void listShowsOneItemPerMessageAndTheirCount();
     void listShowsTheBytesAsLocal8BitText();
+    void listShowsEncodedSubjectsDecodedAndExecuteIgnoresThem();
     void listOfAnEmptyFileShowsNoItemAndZero();
     void executeDropsTheAttachmentsOfCheckedMessages();
     void executeWithNothingCheckedOnlyMakesLineBreaksCrLf();
@@ -121,6 +122,28 @@ void CommandsTest::listShowsTheBytesAsLocal8BitText()
     window->plik_t->setText(writeFile(directory, "Inbox", "Date: x\nSubject: " + subject + "\n"));
     window->trigger("List1");
     QCOMPARE(itemTexts(*window->lista), QStringList({"Date: x " + QString::fromLocal8Bit(subject) + " "}));
+}
+
+void CommandsTest::listShowsEncodedSubjectsDecodedAndExecuteIgnoresThem()
+{
+    const QByteArray mailbox = "Date: x\n"
+                               "Subject: =?UTF-8?B?WmHFvMOzxYLEhw==?= =?iso-8859-2?Q?_g=EA=B6l=B1?=\n"
+                               "Content-Type: multipart/mixed; boundary=\"=?B\"\n"
+                               "\n"
+                               "--=?B\n"
+                               "Content-Type: image/png; name=\"=?UTF-8?Q?=C5=BC.png?=\"\n"
+                               "\n"
+                               "CCCC\n"
+                               "--=?B--\n";
+    const QString path = writeFile(directory, "Inbox", mailbox);
+    window->plik_t->setText(path);
+    window->trigger("List1");
+    QCOMPARE(itemTexts(*window->lista), QStringList({"Date: x Zażółć gęślą =?B"}));
+    window->lista->item(0)->setCheckState(Qt::Checked);
+    window->trigger("Execute1");
+    QByteArray expected = mailbox;
+    expected.replace("CCCC\n", "").replace("\n", "\r\n");
+    QCOMPARE(readFile(path), expected);
 }
 
 void CommandsTest::listOfAnEmptyFileShowsNoItemAndZero()

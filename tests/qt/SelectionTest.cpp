@@ -60,9 +60,11 @@ private slots:
     void popupCommandsChangeEveryItem();
     void selectAllThenCheckSelectedTreatsEveryMessage();
     void clickOnTheBoxTicksAndUnticks();
+    void clickOnTheBoxMakesItsItemCurrentForTheSpaceBar();
     void spaceBarTicksTheFocusedItem();
     void clicksSelectWithShiftAndCtrl();
     void rightClickOpensThePopupMenuAndKeepsTheSelection();
+    void shiftF10OpensThePopupMenuAtTheCurrentItem();
 
 private:
     void list(const QByteArray& mailbox);
@@ -149,6 +151,24 @@ void SelectionTest::clickOnTheBoxTicksAndUnticks()
     QCOMPARE(selectedRows(*window->lista), QList<int>({0}));
 }
 
+void SelectionTest::clickOnTheBoxMakesItsItemCurrentForTheSpaceBar()
+{
+    list(messages(5));
+    QWidget* viewport = window->lista->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, textOf(*window->lista, 0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, textOf(*window->lista, 1));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, checkBoxOf(*window->lista, 3));
+    QCOMPARE(checkedRows(*window->lista), QList<int>({3}));
+    QCOMPARE(window->lista->currentRow(), 3);
+    QCOMPARE(selectedRows(*window->lista), QList<int>({0, 1}));
+    QCOMPARE(QApplication::focusWidget(), window->lista);
+    QTest::keyClick(window->lista, Qt::Key_Space);
+    QCOMPARE(checkedRows(*window->lista), QList<int>());
+    QTest::keyClick(window->lista, Qt::Key_Down);
+    QTest::keyClick(window->lista, Qt::Key_Space);
+    QCOMPARE(checkedRows(*window->lista), QList<int>({4}));
+}
+
 void SelectionTest::spaceBarTicksTheFocusedItem()
 {
     list(messages(3));
@@ -197,6 +217,31 @@ void SelectionTest::rightClickOpensThePopupMenuAndKeepsTheSelection()
     window->PopupMenu1->actions().at(2)->trigger(); // "Check selected"
     window->PopupMenu1->hide();
     QCOMPARE(checkedRows(*window->lista), QList<int>({1, 2}));
+}
+
+void SelectionTest::shiftF10OpensThePopupMenuAtTheCurrentItem()
+{
+    list(messages(6));
+    window->lista->item(1)->setSelected(true);
+    window->lista->selectionModel()->setCurrentIndex(window->lista->model()->index(4, 0),
+                                                     QItemSelectionModel::NoUpdate);
+    window->lista->setFocus();
+    QTest::keyClick(window->lista, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(window->PopupMenu1->isVisible());
+    const QPoint row = window->lista->viewport()->mapToGlobal(textOf(*window->lista, 4));
+    QVERIFY2((window->PopupMenu1->geometry().topLeft() - row).manhattanLength() < 2,
+             qPrintable(QStringLiteral("the menu is at %1,%2, the row at %3,%4")
+                            .arg(window->PopupMenu1->x())
+                            .arg(window->PopupMenu1->y())
+                            .arg(row.x())
+                            .arg(row.y())));
+    window->PopupMenu1->hide();
+    QCOMPARE(selectedRows(*window->lista), QList<int>({1}));
+    QCOMPARE(window->lista->currentRow(), 4);
+
+    // F10 alone belongs to the menu bar, not to the popup menu.
+    QTest::keyClick(window->lista, Qt::Key_F10);
+    QVERIFY(!window->PopupMenu1->isVisible());
 }
 
 QTEST_MAIN(SelectionTest)

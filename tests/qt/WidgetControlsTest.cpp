@@ -52,6 +52,7 @@ private slots:
     void cleanup() { window.reset(); }
 
     void addedItemsAreUncheckedCheckableAndShowLocal8BitText();
+    void itemsShowEncodedWordsDecoded();
     void clearRemovesEveryItem();
     void checkMarksAreReadFromTheList();
     void positionIsTheBarsValue();
@@ -113,6 +114,13 @@ void WidgetControlsTest::addedItemsAreUncheckedCheckableAndShowLocal8BitText()
         QVERIFY(!item->isSelected());
     }
     QCOMPARE(lista->item(1)->text(), QStringLiteral("Date: Grüße"));
+}
+
+void WidgetControlsTest::itemsShowEncodedWordsDecoded()
+{
+    controls->addItem("Date: Gr\xc3\xbc\xc3\x9f"
+                      "e =?UTF-8?Q?caf=C3=A9?= =?iso-8859-2?Q?=BF?= =?x-unknown?Q?a?= XYZ");
+    QCOMPARE(lista->item(0)->text(), QStringLiteral("Date: Grüße caféż =?x-unknown?Q?a?= XYZ"));
 }
 
 void WidgetControlsTest::clearRemovesEveryItem()

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +38,7 @@ private slots:
     void controlsKeepPlacesWhenTheWindowIsResized();
     void controlsAreCreatedInDeclarationOrder();
     void editLabelStandsAboveTheEdit();
+    void editLabelEndsBeforeTheCount();
     void startsEmpty();
     void listIsACheckListWithExtendedSelection();
     void mainMenuHoldsThreeCommandsOnTheBar();
@@ -122,6 +124,32 @@ void WindowTest::editLabelStandsAboveTheEdit()
     QCOMPARE(label->x(), 0);
     QCOMPARE(label->geometry().bottom() + 1 + 3, window->plik_t->y());
     QCOMPARE(label->size(), label->sizeHint());
+}
+
+void WindowTest::editLabelEndsBeforeTheCount()
+{
+    auto* label = window->client->findChild<QLabel*>("plik_t.EditLabel");
+    QVERIFY(label);
+    // Run also with a font configuration of only one face, which the label must then be using.
+    if (const QString family = qEnvironmentVariable("QUILLMERE_TEST_FONT_FAMILY"); !family.isEmpty())
+        QCOMPARE(QFontInfo(label->font()).family(), family);
+    window->ilosc->setText(QStringLiteral("10000"));
+    window->ilosc->adjustSize();
+    QVERIFY2(label->geometry().right() + 1 + 4 <= window->ilosc->x(),
+             qPrintable(QStringLiteral("the label ends at %1").arg(label->geometry().right() + 1)));
+    QCOMPARE(label->size(), label->sizeHint());
+
+    // Only the stretch may differ from the window's font, and only as far as the text needs.
+    QFont font = label->font();
+    QCOMPARE(font.families(), window->client->font().families());
+    QCOMPARE(font.pixelSize(), window->client->font().pixelSize());
+    if (const int stretch = font.stretch(); stretch != 0 && stretch < 100) {
+        font.setStretch(stretch + 1);
+        QLabel wider(label->text());
+        wider.setFont(font);
+        QVERIFY2(wider.sizeHint().width() + 4 > window->ilosc->x(),
+                 qPrintable(QStringLiteral("stretch %1 fits too").arg(stretch + 1)));
+    }
 }
 
 void WindowTest::startsEmpty()

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+/// The bytes converted from the named charset to UTF-8 through the platform's converter; none
+/// when the platform does not know the charset or the bytes are not valid in it.
+std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_view charset);
+
+} // namespace shell
