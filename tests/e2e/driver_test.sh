@@ -83,7 +83,7 @@ items-bytes)
   cmp -s out <(printf 'Date: \351t\351 caf\351 \n') || fail "item bytes changed"
   # Encoded words are decoded only where the window displays them.
   printf 'Date: 1\r\nSubject: =?UTF-8?Q?caf=C3=A9?=\r\n' > Encoded
-  "$driver" path=Encoded list items > out
+  "${driver[@]}" path=Encoded list items > out
   cmp -s out <(printf 'Date: 1 =?UTF-8?Q?caf=C3=A9?= \n') || fail "encoded words changed in the item"
   ;;
 checks)
