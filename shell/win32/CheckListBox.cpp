@@ -38,11 +38,6 @@ void CheckListBox::setChecked(int index, bool checked)
         InvalidateRect(list_, &row, FALSE);
 }
 
-bool CheckListBox::isSelected(int index) const
-{
-    return SendMessageW(list_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
-}
-
 void CheckListBox::setItemHeight(int pixels)
 {
     itemHeight_ = pixels;

@@ -21,7 +21,6 @@ public:
     void add(const std::wstring& text); ///< appended unchecked and unselected
     bool isChecked(int index) const;    ///< false for an index that is not there
     void setChecked(int index, bool checked);
-    bool isSelected(int index) const;
 
     /// The rows' height and the check box's width, in pixels.
     void setItemHeight(int pixels);
