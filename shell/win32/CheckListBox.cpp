@@ -38,11 +38,6 @@ void CheckListBox::setChecked(int index, bool checked)
         InvalidateRect(list_, &row, FALSE);
 }
 
-bool CheckListBox::isSelected(int index) const
-{
-    return SendMessageW(list_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
-}
-
 void CheckListBox::setItemHeight(int pixels)
 {
     itemHeight_ = pixels;
@@ -83,18 +78,22 @@ void CheckListBox::draw(const DRAWITEMSTRUCT& item) const
         DrawFocusRect(item.hDC, &text);
 }
 
-/// A press on a row's check box toggles it; the list box then handles the press as on the
-/// text, which makes that row current.
-void CheckListBox::onButtonDown(LPARAM at)
+/// A press on a row's check box toggles it and makes the row current for the space bar; the
+/// selection stays as it was. True when the press was on a box.
+bool CheckListBox::onButtonDown(LPARAM at)
 {
     const LRESULT hit = SendMessageW(list_, LB_ITEMFROMPOINT, 0, at);
     if (HIWORD(hit) != 0)
-        return;
+        return false;
     const int index = LOWORD(hit);
     RECT row{};
     SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
-    if (GET_X_LPARAM(at) - row.left < itemHeight_)
-        toggle(index);
+    if (GET_X_LPARAM(at) - row.left >= itemHeight_)
+        return false;
+    toggle(index);
+    SetFocus(list_);
+    SendMessageW(list_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+    return true;
 }
 
 /// The space bar toggles the current row. Shift+F10 and the menu key ask the window for the
@@ -123,7 +122,8 @@ LRESULT CALLBACK CheckListBox::subclassProcedure(HWND list, UINT message, WPARAM
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        box->onButtonDown(lParam);
+        if (box->onButtonDown(lParam))
+            return 0;
         break;
     case WM_CHAR:
     case WM_KEYDOWN:

@@ -8,8 +8,8 @@
 
 /// The message list: an owner-drawn list box with extended selection whose rows show a check
 /// box before their text. A left click on the box toggles its check mark and makes the row
-/// current; the space bar toggles the current row's. The check mark of each row is the row's
-/// item data, 1 when checked.
+/// current without changing the selection; the space bar toggles the current row's. The check mark of each row is the
+/// row's item data, 1 when checked.
 class CheckListBox {
 public:
     /// Takes over the list box's clicks and keys; the window creates and destroys the list box.
@@ -21,7 +21,6 @@ public:
     void add(const std::wstring& text); ///< appended unchecked and unselected
     bool isChecked(int index) const;    ///< false for an index that is not there
     void setChecked(int index, bool checked);
-    bool isSelected(int index) const;
 
     /// The rows' height and the check box's width, in pixels.
     void setItemHeight(int pixels);
@@ -31,7 +30,7 @@ public:
 private:
     static LRESULT CALLBACK subclassProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                               DWORD_PTR self);
-    void onButtonDown(LPARAM at);
+    bool onButtonDown(LPARAM at);
     bool onKey(UINT message, WPARAM key);
     void toggle(int index);
 

@@ -13,6 +13,5 @@ template <typename Handle, auto release> struct HandleDeleter {
 template <typename Handle, auto release>
 using OwnedHandle = std::unique_ptr<std::remove_pointer_t<Handle>, HandleDeleter<Handle, release>>;
 
-using OwnedFont = OwnedHandle<HFONT, DeleteObject>;   ///< a font made with CreateFont
-using OwnedMenu = OwnedHandle<HMENU, DestroyMenu>;    ///< a menu that no window holds
-using OwnedWindow = OwnedHandle<HWND, DestroyWindow>; ///< a top-level window of this thread
+using OwnedFont = OwnedHandle<HFONT, DeleteObject>; ///< a font made with CreateFont
+using OwnedMenu = OwnedHandle<HMENU, DestroyMenu>;  ///< a menu that no window holds

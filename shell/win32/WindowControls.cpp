@@ -2,9 +2,24 @@
 
 #include "Label.h"
 #include "WideText.h"
+#include "common/EncodedWords.h"
 
 using mailbox::Control;
 using mailbox::Label;
+
+namespace {
+
+/// The item's text as the list shows it: encoded words decoded, the file's other bytes in the
+/// system's ANSI code page.
+std::wstring displayText(std::string_view text)
+{
+    std::wstring display;
+    for (const shell::DisplayPiece& piece : shell::decodeEncodedWords(text))
+        display += piece.decoded ? wideFromUtf8(piece.text) : wideFromAnsi(piece.text);
+    return display;
+}
+
+} // namespace
 
 WindowControls::WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND procent, HWND z)
     : lista_(lista), bar_(bar), ilosc_(ilosc), procent_(procent), z_(z)
@@ -18,7 +33,7 @@ void WindowControls::clearItems()
 
 void WindowControls::addItem(std::string_view text)
 {
-    lista_.add(wideFromAnsi(text));
+    lista_.add(displayText(text));
 }
 
 std::int64_t WindowControls::itemCount() const

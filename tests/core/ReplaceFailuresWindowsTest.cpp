@@ -96,15 +96,24 @@ TEST_F(ReplaceFailures, EachFailureLeavesOneCompleteContentAndNoOtherFile)
         bool newContent; ///< whether the mailbox ends with the new content
     };
     const Case cases[] = {
-        {"attributes not set", {ERROR_ACCESS_DENIED, 0, 0}, ERROR_ACCESS_DENIED, false},
-        {"replaced file not removed", {0, ERROR_UNABLE_TO_REMOVE_REPLACED, 0}, ERROR_UNABLE_TO_REMOVE_REPLACED, false},
-        {"replacement not renamed", {0, ERROR_UNABLE_TO_MOVE_REPLACEMENT, 0}, ERROR_UNABLE_TO_MOVE_REPLACEMENT, false},
+        {"attributes not set", {.attributesError = ERROR_ACCESS_DENIED}, ERROR_ACCESS_DENIED, false},
+        {"replaced file not removed",
+         {.replaceError = ERROR_UNABLE_TO_REMOVE_REPLACED},
+         ERROR_UNABLE_TO_REMOVE_REPLACED,
+         false},
+        {"replacement not renamed",
+         {.replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+         false},
         {"replacement not moved, old content put back",
-         {0, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 0},
+         {.replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2},
          ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
          false},
-        {"replacement not moved, old content not put back", {0, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1}, 0, true},
-        {"sharing violation", {0, ERROR_SHARING_VIOLATION, 0}, ERROR_SHARING_VIOLATION, false},
+        {"replacement not moved, old content not put back",
+         {.replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, .failingMoves = 1},
+         0,
+         true},
+        {"sharing violation", {.replaceError = ERROR_SHARING_VIOLATION}, ERROR_SHARING_VIOLATION, false},
         {"no failure", {}, 0, true},
     };
     for (const Case& c : cases) {
@@ -119,7 +128,7 @@ TEST_F(ReplaceFailures, EachFailureLeavesOneCompleteContentAndNoOtherFile)
 
 TEST_F(ReplaceFailures, WhenNeitherContentCanTakeTheNameTheErrorSaysWhereBothAre)
 {
-    injected = {0, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 2};
+    injected = {.replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, .failingMoves = 2};
     const std::string error = ::errorText([&] { rewriteWhole(file); });
     const std::vector<std::string> names = entriesOf(dir.path());
     ASSERT_EQ(names.size(), 2u);

@@ -140,6 +140,15 @@ TEST_F(CommandsTest, ListShowsTheBytesInTheAnsiCodePage)
     EXPECT_EQ(itemTexts(window.lista), std::vector<std::string>{utf8(expected)});
 }
 
+TEST_F(CommandsTest, ListShowsEncodedWordsDecoded)
+{
+    window.setPath(directory.write("Inbox",
+                                   "Date: x\nSubject: =?UTF-8?Q?caf=C3=A9?= =?iso-8859-2?Q?=BF?= "
+                                   "=?x-unknown?Q?a?=\nContent-Type: multipart/mixed; boundary=\"Q\"\n"));
+    window.command(List1);
+    EXPECT_EQ(itemTexts(window.lista), std::vector<std::string>{"Date: x caf\xc3\xa9\xc5\xbc =?x-unknown?Q?a?= Q"});
+}
+
 TEST_F(CommandsTest, ListOfAnEmptyFileShowsNoItemAndZero)
 {
     window.setPath(directory.write("Inbox", fixtures::kThreeMessages));

@@ -172,6 +172,23 @@ TEST_F(SelectionTest, ClickOnTheBoxTicksAndUnticksAndMakesTheRowCurrent)
     EXPECT_EQ(selectedRows(window.lista), std::vector<int>{0});
 }
 
+TEST_F(SelectionTest, ClickOnTheBoxKeepsTheSelectionAndMakesTheRowCurrentForTheSpaceBar)
+{
+    list(messages(5));
+    window.clickText(0);
+    window.clickText(1, MK_SHIFT);
+    window.clickCheckBox(3);
+    EXPECT_EQ(checkedRows(window.lista), std::vector<int>{3});
+    EXPECT_EQ(SendMessageW(window.lista, LB_GETCARETINDEX, 0, 0), 3);
+    EXPECT_EQ(selectedRows(window.lista), (std::vector<int>{0, 1}));
+    EXPECT_EQ(GetFocus(), window.lista);
+    SendMessageW(window.lista, WM_CHAR, L' ', 0);
+    EXPECT_EQ(checkedRows(window.lista), std::vector<int>{});
+    SendMessageW(window.lista, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(window.lista, WM_CHAR, L' ', 0);
+    EXPECT_EQ(checkedRows(window.lista), std::vector<int>{4});
+}
+
 TEST_F(SelectionTest, SpaceBarTicksTheCurrentRow)
 {
     list(messages(3));

@@ -1,16 +1,6 @@
 #include "Window.h"
 
-namespace {
-
-/// The client-area point in the middle of the row, at that distance from its left edge.
-LPARAM pointIn(HWND list, int row, int x)
-{
-    RECT box{};
-    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&box));
-    return MAKELPARAM(box.left + x, (box.top + box.bottom) / 2);
-}
-
-} // namespace
+#include "Remote.h"
 
 Window::Window()
 {
@@ -57,7 +47,7 @@ void Window::setPath(const std::filesystem::path& path)
 
 void Window::click(int row, int x, WPARAM keys)
 {
-    const LPARAM at = pointIn(lista, row, x);
+    const LPARAM at = rowPoint(lista, row, x);
     SendMessageW(lista, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
     SendMessageW(lista, WM_LBUTTONUP, keys, at);
 }
