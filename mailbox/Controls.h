@@ -11,6 +11,34 @@ enum class Label { ilosc, procent, z };
 /// The controls that the scan and the removal repaint while they run.
 enum class Control { ProgressBar1, procent, z };
 
+/// Of the three things that stand for the labels in an implementation, the one that `which` names.
+template <class T> T& byLabel(Label which, T& ilosc, T& procent, T& z)
+{
+    switch (which) {
+    case Label::ilosc:
+        return ilosc;
+    case Label::procent:
+        return procent;
+    case Label::z:
+        break;
+    }
+    return z;
+}
+
+/// Of the three things that stand for the repainted controls, the one that `which` names.
+template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z)
+{
+    switch (which) {
+    case Control::ProgressBar1:
+        return ProgressBar1;
+    case Control::procent:
+        return procent;
+    case Control::z:
+        break;
+    }
+    return z;
+}
+
 /// What the scan and the removal need of the window: the message list, the progress bar
 /// and its labels. The window, the driver's headless stand-in and the tests implement it.
 /// Nothing here may throw except what the implementation's own platform throws.

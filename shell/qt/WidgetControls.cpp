@@ -87,26 +87,10 @@ void WidgetControls::repaint(Control which)
 
 QLabel& WidgetControls::label(Label which) const
 {
-    switch (which) {
-    case Label::ilosc:
-        return ilosc_;
-    case Label::procent:
-        return procent_;
-    case Label::z:
-        return z_;
-    }
-    return ilosc_;
+    return mailbox::byLabel(which, ilosc_, procent_, z_);
 }
 
 QWidget& WidgetControls::control(Control which) const
 {
-    switch (which) {
-    case Control::ProgressBar1:
-        return bar_;
-    case Control::procent:
-        return procent_;
-    case Control::z:
-        return z_;
-    }
-    return bar_;
+    return mailbox::byControl<QWidget>(which, bar_, procent_, z_);
 }

@@ -70,26 +70,10 @@ void WindowControls::repaint(Control which)
 
 HWND WindowControls::label(Label which) const
 {
-    switch (which) {
-    case Label::ilosc:
-        return ilosc_;
-    case Label::procent:
-        return procent_;
-    case Label::z:
-        return z_;
-    }
-    return ilosc_;
+    return mailbox::byLabel(which, ilosc_, procent_, z_);
 }
 
 HWND WindowControls::control(Control which) const
 {
-    switch (which) {
-    case Control::ProgressBar1:
-        return bar_;
-    case Control::procent:
-        return procent_;
-    case Control::z:
-        return z_;
-    }
-    return bar_;
+    return mailbox::byControl(which, bar_, procent_, z_);
 }

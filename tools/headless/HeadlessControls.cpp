@@ -37,17 +37,7 @@ int HeadlessControls::position() const
 
 void HeadlessControls::setCaption(Label label, std::string_view text)
 {
-    switch (label) {
-    case Label::ilosc:
-        ilosc = text;
-        break;
-    case Label::procent:
-        procent = text;
-        break;
-    case Label::z:
-        z = text;
-        break;
-    }
+    mailbox::byLabel(label, ilosc, procent, z) = text;
 }
 
 void HeadlessControls::repaint(Control control)
