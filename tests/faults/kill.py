@@ -37,7 +37,9 @@ class KillAtEveryCall(FaultCase):
             self.assertEqual(result.returncode, 0, result.stderr)
         opens = [i for i, (name, _, line) in enumerate(calls) if name == "openat" and '/Inbox", O_RDONLY' in line]
         self.assertEqual(len(opens), 2, "expected one open by the list and one by the removal")
-        return [(name, number) for name, number, _ in calls[opens[1]:]]
+        # The C library picks the temporary name by rejection sampling, so how often it asks for
+        # random bytes changes from run to run; a kill there falls where one at the next call does.
+        return [(name, number) for name, number, _ in calls[opens[1]:] if name != "getrandom"]
 
     def check_kills(self, flavour):
         outcomes = {"old": 0, "new": 0, "left a file": 0}
