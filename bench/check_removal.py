@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks a scan and a removal of a generated mailbox without the core's code.
 
 usage: check_removal.py --checked=all|none ORIGINAL ITEMS OUTPUT

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A baseline for bench/compare only: copies a mailbox line by line with CR LF breaks and
 syncs the copy, as a straightforward script would do the core's rewrite."""
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package of the window: cmake --build --preset default --target package writes
 # build/quillmere_<version>_amd64.deb from the install rules.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (packages g++-mingw-w64-x86-64-posix
 # and gcc-mingw-w64-x86-64-posix; the C compiler builds third-party C code such as GoogleTest's).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mailbox-generator: writes a deterministic Thunderbird-like mbox of about the requested size.
 //   mailbox-generator [--crlf] [--seed=N] [--messages=N] SIZE FILE
 // SIZE is bytes with an optional K, M, G or T suffix (powers of 1024); FILE "-" is standard

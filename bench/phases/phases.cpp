@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mailbox-bench: the core's phases on one mailbox, in bytes of mailbox per second.
 //   mailbox-bench [--mailbox=FILE | --mailbox-size=SIZE] [Google Benchmark flags]
 // Without --mailbox a mailbox of --mailbox-size bytes (default 256M; K, M, G suffixes) is

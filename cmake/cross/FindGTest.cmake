@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # GoogleTest for a cross-build: Debian's sources (package googletest, /usr/src/googletest) built
 # with the cross compilers, since the packaged libraries are for the build machine.
 if(NOT TARGET GTest::gtest_main)

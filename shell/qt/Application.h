@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /// Program start's settings of the application object: its title "Quillmere" (the taskbar's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quillmere: removes attachments from chosen messages of an mbox mailbox, in one window.
 //
 // The message table, mailbox::wiadomosci, is a namespace-scope object of the core: it exists,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Windows API as the window uses it: wide functions, no min and max macros, and the calls of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open dialog's starting folder: the fixed folder, else the default Thunderbird profile's
 // Local Folders as profiles.ini names it, else the user's own folder.
 

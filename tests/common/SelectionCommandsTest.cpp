@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The popup menu's six commands on the two marks of every item, and the runs a list selects.
 
 #include "common/SelectionCommands.h"

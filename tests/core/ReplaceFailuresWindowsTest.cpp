@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every failure of the calls that put the rewritten mailbox in place on Windows, each made the
 // way Microsoft documents its outcome: under the mailbox's name there is the old content or the
 // complete new one, and no other file remains unless the error names it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rewrite on Windows: the mailbox's attributes, a read-only mailbox, Thunderbird's
 // parent.lock, and the mailbox held open by another handle.
 

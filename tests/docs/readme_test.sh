@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README reads for a user first: what the program does, its window, how to install it, and
 # only then the contributors' part; the files it links to exist, and the package it tells to
 # install is the one the build writes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: driver_test.sh [EMULATOR...] DRIVER CASE — runs one end-to-end case of quillmere-driver,
 # a Windows one under the emulator that runs it (scripts/wine-session).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds a file open as another Windows program would, until its standard input ends:
 //   holder writing FILE   open for writing, sharing everything
 //   holder reading FILE   open for reading, shared for reading only (no delete sharing)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another program writes to the mailbox between the removal's load and its rename: the rewrite
 // replaces nothing, reports it, and leaves what that program wrote.
 

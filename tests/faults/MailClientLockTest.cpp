@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A running mail client: while another process holds Thunderbird's profile lock, the List and
 // Execute! commands refuse the mailboxes of that profile and change nothing.
 

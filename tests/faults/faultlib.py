@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the fault tests share: the driver, scratch mailboxes, the checks that a failed rewrite
 left everything as it was, and strace runs that make one chosen system call fail."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A kill at any point of the removal leaves the old mailbox or the new one, complete; what a
 kill leaves beside it is recognisably ours by name and hidden from mail clients."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A running Thunderbird, played by this test process holding the write lock on its profile's
 .parentlock: the driver's List and Execute! fail with the mail client's text and change nothing,
 and work again once the lock is let go."""

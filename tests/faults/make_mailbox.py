@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a small realistic mailbox: Thunderbird-like messages (mbox separators, Mozilla status
 headers, Date before the MIME headers, the file name in the Content-Type as well, RFC 2047 for
 names beyond ASCII), plain and HTML text, and attachments in base64 and quoted-printable,

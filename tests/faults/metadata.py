@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the file is besides its bytes survives the rewrite: permission bits, owner and group,
 extended attributes and the ACL; links lead where they led; other hard links keep the old
 content; a link that leads nowhere fails with the open error and changes nothing."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Real mail readers read the mailbox after a removal with every message checked: Python's
 mailbox and email modules find the same messages and headers, every attachment with an empty
 body and every other part unchanged, and mutt opens it and lists every message."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A rewrite that fails at any of its steps leaves the mailbox byte for byte as it was, leaves no
 file beside it, and says why, naming the mailbox."""
 

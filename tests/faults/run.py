@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs one group of fault tests (module.Class) against the driver; the exit status is 0 when
 they passed, 1 when one failed, and 77 (ctest's skip) when the group could not run here, with
 the reason printed."""

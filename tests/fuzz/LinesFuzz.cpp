@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The streamed line reader against the rule: the same lines and the same count, also where a
 // line or a CR LF straddles the reader's blocks or outgrows its buffer (tiny in this build);
 // and passing over unmarked lines, in steps of several sizes, against the rule.

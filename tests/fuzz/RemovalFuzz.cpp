@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The removal with check marks chosen by the input, against the rule: nothing checked gives the
 // input with every break CR LF; otherwise the output is the input's lines in order without the
 // attachment body lines of the checked messages, and only those; a second removal with the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan against the rule: the same entries and list items, the end marker after the last,
 // nothing written past it, the stop at the 10,001st message start, and the progress shown.
 

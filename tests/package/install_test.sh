@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the package with apt, checks where its files land, starts /usr/bin/quillmere on the
 # offscreen platform, then purges the package and checks that the system's folders hold exactly
 # what they held before. Skipped (exit 77) where it does not run as root.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A preloaded library that breaks the rewrite on purpose, so that the power-cut test can show it
 // finds each fault. QUILLMERE_BREAK chooses one:
 //   no-file-sync          fsync and fdatasync of a regular file do nothing

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Power loss at any point of a command: the driver runs on a mailbox inside powerfs, which
 records every change; powercut then tells every disk that a power cut after any one of them may
 leave, and each must hold the mailbox whole, old or new, with nothing beside it but a hidden

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // powercut JOURNAL [PREFIXES]: for a power cut before the first change of a powerfs run and after
 // each of its changes in turn, prints every distinct disk the cut may leave:
 //   cut N           after the N-th change (0: before any); CHANGE names it

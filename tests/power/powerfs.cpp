@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // powerfs [--no-exchange] BACKING MOUNTPOINT JOURNAL: a FUSE file system that passes every call
 // through to the folder BACKING and records in JOURNAL, in the order they were made, what was
 // there at the start and every operation that changed a file, a name or what of them is durable.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the project into a fresh prefix and checks that the program, its icons and its desktop
 # entry land where desktops look for them.
 file(REMOVE_RECURSE ${PREFIX})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar's three commands from the keyboard and under the mouse: which item is current
 // after Alt, F10 and the arrow keys, and that the current item, and only it, is drawn otherwise.
 

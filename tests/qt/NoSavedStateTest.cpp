@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run of the window leaves nothing in the user's folders: the open dialog keeps no history or
 // last folder between runs.
 

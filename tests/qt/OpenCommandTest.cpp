@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open command: the dialog it shows, how its outcome reaches the path edit, and the folder
 // it starts in.
 

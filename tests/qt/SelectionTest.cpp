@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Check marks and selection in the message list: by mouse and keyboard, and by the six
 // commands of its popup menu.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core's view of the window on real widgets: list items, check marks, the bar, the labels
 // and the immediate repaints.
 

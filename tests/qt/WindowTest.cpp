@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it starts: names, places and sizes of its controls, its menus and their
 // captions, its look, and what closing it leaves behind.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // List and Execute! from the menu bar on the real window: what they show, what they write, how
 // they paint while they run, and how their errors reach the error box.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the program beside it and uses it as a person would, for scripts/screenshot-windows:
 // types the mailbox's path (the only argument), lists it, ticks the first and the third message,
 // runs Execute!, selects three more and opens the list's popup menu on them. It leaves the

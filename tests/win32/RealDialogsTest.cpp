@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself, started as its own process, against the system's own message box and open
 // dialog: this test finds each dialog as a user sees it (a "#32770" window over the program's
 // window), reads it and presses its buttons.

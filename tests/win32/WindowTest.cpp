@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it starts: its class, caption, place and size, its controls' places, sizes and
 // order, its menus and their captions, its look at 96 and 144 pixels per inch, and what closing
 // it leaves behind.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The packages under Wine (run through scripts/wine-session): the portable zip holds the program
 # and its read-me, and the program in it starts; the installer installs silently into a
 # temporary folder without administrator rights, with a Start-menu entry and an entry in the

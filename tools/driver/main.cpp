@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmere-driver: runs the real List and Execute! commands on a headless stand-in for the
 // window. Each argument is a step, run in order:
 //   path=TEXT     set the path edit's text
