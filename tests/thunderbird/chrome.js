@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Chrome code run in Thunderbird over Marionette: what Thunderbird shows of the Local Folders
+// and the work it does on them itself. Byte strings travel as strings of code points 0 to 255.
+
+const { MailServices } = ChromeUtils.importESModule("resource:///modules/MailServices.sys.mjs");
+const { MimeParser } = ChromeUtils.importESModule("resource:///modules/mimeParser.sys.mjs");
+
+function folderNamed(name) {
+  const folder = MailServices.accounts.localFoldersServer.rootFolder.getChildNamed(name);
+  return folder.QueryInterface(Ci.nsIMsgLocalMailFolder) && folder;
+}
+
+/** Opens the folder's summary; true when Thunderbird found it stale (or missing) and parsed the mailbox anew. */
+function openFolder(folder) {
+  return new Promise((resolve, reject) => {
+    const listener = {
+      OnStartRunningUrl() {},
+      OnStopRunningUrl(url, status) {
+        if (Components.isSuccessCode(status)) {
+          resolve(true);
+        } else {
+          reject(new Error(`parsing ${folder.name} failed: 0x${(status >>> 0).toString(16)}`));
+        }
+      },
+    };
+    try {
+      folder.QueryInterface(Ci.nsIMsgLocalMailFolder).getDatabaseWithReparse(listener, null);
+      resolve(false);
+    } catch (e) {
+      if (e.result != Cr.NS_ERROR_NOT_INITIALIZED) {
+        reject(e);
+      }
+    }
+  });
+}
+
+/** The bytes Thunderbird reads for the message. */
+function messageBytes(folder, hdr) {
+  const stream = folder.getMsgInputStream(hdr, {});
+  const binary = Cc["@mozilla.org/binaryinputstream;1"].createInstance(Ci.nsIBinaryInputStream);
+  binary.setInputStream(stream);
+  const chunks = [];
+  try {
+    for (let available; (available = binary.available()) > 0; ) {
+      chunks.push(binary.readBytes(available));
+    }
+  } finally {
+    stream.close();
+  }
+  return chunks.join("");
+}
+
+/** Every part of the message as Thunderbird's MIME parser sees it: number, raw header, raw body. */
+function messageParts(bytes) {
+  const parts = [];
+  const byNumber = new Map();
+  MimeParser.parseSync(
+    bytes,
+    {
+      startPart(number, headers) {
+        const part = { number, header: headers.rawHeaderText, body: "" };
+        parts.push(part);
+        byNumber.set(number, part);
+      },
+      deliverPartData(number, data) {
+        byNumber.get(number).body += data;
+      },
+    },
+    { bodyformat: "nodecode", strformat: "binarystring" }
+  );
+  return parts;
+}
+
+function messagesOf(folder) {
+  return [...folder.msgDatabase.enumerateMessages()].map(hdr => {
+    const bytes = messageBytes(folder, hdr);
+    return {
+      id: hdr.messageId,
+      subject: hdr.mime2DecodedSubject,
+      flags: hdr.flags,
+      size: hdr.messageSize,
+      bytes,
+      parts: messageParts(bytes),
+    };
+  });
+}
+
+/** { name: { reparsed, messages } } for the named folders, opened one after the other. */
+async function readFolders(names) {
+  const shown = {};
+  for (const name of names) {
+    const folder = folderNamed(name);
+    const reparsed = await openFolder(folder);
+    shown[name] = { reparsed, messages: messagesOf(folder) };
+  }
+  return shown;
+}
+
+/** Copies every message of the source folder into each target folder, as a user's copy does. */
+async function copyInto(source, targets) {
+  const from = folderNamed(source);
+  await openFolder(from);
+  const messages = [...from.msgDatabase.enumerateMessages()];
+  for (const target of targets) {
+    const to = folderNamed(target);
+    await openFolder(to);
+    await new Promise((resolve, reject) => {
+      MailServices.copy.copyMessages(from, messages, to, false, {
+        QueryInterface: ChromeUtils.generateQI(["nsIMsgCopyServiceListener"]),
+        onStartCopy() {},
+        onProgress() {},
+        setMessageKey() {},
+        getMessageId() { return null; },
+        onStopCopy(status) {
+          Components.isSuccessCode(status) ? resolve() : reject(new Error(`copy into ${target} failed: ${status}`));
+        },
+      }, null, false);
+    });
+  }
+}
+
+/** Marks every other message unread and flagged; Thunderbird writes that into X-Mozilla-Status in place. */
+async function changeFlags(name) {
+  const folder = folderNamed(name);
+  await openFolder(folder);
+  const chosen = [...folder.msgDatabase.enumerateMessages()].filter((_, index) => index % 2 == 0);
+  folder.markMessagesRead(chosen, false);
+  folder.markMessagesFlagged(chosen, true);
+  folder.msgDatabase.commit(Ci.nsMsgDBCommitType.kLargeCommit);
+  return chosen.length;
+}
+
+/** Deletes the folder's first message and compacts the folder through Thunderbird's own call. */
+async function deleteFirstAndCompact(name) {
+  const folder = folderNamed(name);
+  await openFolder(folder);
+  const [first] = folder.msgDatabase.enumerateMessages();
+  folder.deleteMessages([first], null, true, false, null, false);
+  const expunged = folder.expungedBytes;
+  await new Promise((resolve, reject) => {
+    folder.compact({
+      OnStartRunningUrl() {},
+      OnStopRunningUrl(url, status) {
+        Components.isSuccessCode(status) ? resolve() : reject(new Error(`compacting ${name} failed: ${status}`));
+      },
+    }, null);
+  });
+  return { deleted: first.messageId, expunged, left: folder.expungedBytes };
+}
+
+function quit() {
+  Services.startup.quit(Ci.nsIAppStartup.eAttemptQuit);
+}
