@@ -135,6 +135,7 @@ async function deleteFirstAndCompact(name) {
   const folder = folderNamed(name);
   await openFolder(folder);
   const [first] = folder.msgDatabase.enumerateMessages();
+  const deleted = first.messageId;
   folder.deleteMessages([first], null, true, false, null, false);
   const expunged = folder.expungedBytes;
   await new Promise((resolve, reject) => {
@@ -145,7 +146,7 @@ async function deleteFirstAndCompact(name) {
       },
     }, null);
   });
-  return { deleted: first.messageId, expunged, left: folder.expungedBytes };
+  return { deleted, expunged, left: folder.expungedBytes };
 }
 
 function quit() {

@@ -78,10 +78,12 @@ def remove(case, path, data, pattern):
     case.assertIn(b"ilosc=%d " % len(counts), result.stdout)
 
 
-def header_lines(part):
-    """A part's header with LF breaks; Thunderbird's parser keeps the break after the header's
-    last line when the body is empty, and drops it otherwise."""
-    return breaks_as_lf(as_bytes(part["header"])).rstrip(b"\n")
+def header_lines(part, status=True):
+    """A part's header with LF breaks, without its X-Mozilla- status lines unless status;
+    Thunderbird's parser keeps the break after the header's last line when the body is empty,
+    and drops it otherwise."""
+    lines = breaks_as_lf(as_bytes(part["header"])).rstrip(b"\n").split(b"\n")
+    return [line for line in lines if status or not line.lower().startswith(b"x-mozilla-")]
 
 
 def names_a_file(part):
@@ -108,10 +110,12 @@ class ShownCase(unittest.TestCase):
         for number, (message, expected) in enumerate(zip(shown["messages"], messages)):
             self.assertEqual(as_bytes(message["bytes"]), expected, "%s: bytes of message %d" % (name, number))
 
-    def assertSameMessages(self, before, after, checked, name):
+    def assertSameMessages(self, before, after, checked, name, status=True):
         """After a removal, Thunderbird shows the messages it showed before: ids, subjects,
         flags, the headers of every part, the bodies of the parts that name no file; the
-        bodies of the checked messages' attachments are empty. Returns how many were emptied."""
+        bodies of the checked messages' attachments are empty. Returns how many were emptied.
+        Without status, the X-Mozilla- lines that Thunderbird's compaction rewrites are not
+        compared (the flags they hold are)."""
         self.assertEqual(len(after["messages"]), len(before["messages"]), "%s: number of messages" % name)
         emptied = 0
         for index, (was, now) in enumerate(zip(before["messages"], after["messages"])):
@@ -124,7 +128,7 @@ class ShownCase(unittest.TestCase):
             dropped = dropped_parts(was) if checked(index) else set()
             for old, new in zip(was["parts"], now["parts"]):
                 part = "%s, part %r" % (where, old["number"])
-                self.assertEqual(header_lines(new), header_lines(old), part)
+                self.assertEqual(header_lines(new, status), header_lines(old, status), part)
                 if old["number"] in dropped:
                     self.assertEqual(breaks_as_lf(as_bytes(new["body"])).strip(b"\n"), b"", "%s kept its body" % part)
                     emptied += bool(old["body"].strip())
