@@ -73,15 +73,13 @@ function messageParts(bytes) {
 
 function messagesOf(folder) {
   return [...folder.msgDatabase.enumerateMessages()].map(hdr => {
-    const bytes = messageBytes(folder, hdr);
-    return {
-      id: hdr.messageId,
-      subject: hdr.mime2DecodedSubject,
-      flags: hdr.flags,
-      size: hdr.messageSize,
-      bytes,
-      parts: messageParts(bytes),
-    };
+    const shown = { id: hdr.messageId, subject: hdr.mime2DecodedSubject, flags: hdr.flags, size: hdr.messageSize };
+    try {
+      shown.bytes = messageBytes(folder, hdr);
+    } catch (e) {
+      return Object.assign(shown, { bytes: null, parts: [], error: String(e) });
+    }
+    return Object.assign(shown, { parts: messageParts(shown.bytes) });
   });
 }
 

@@ -103,11 +103,15 @@ def dropped_parts(message):
 
 
 class ShownCase(unittest.TestCase):
+    def assertReadable(self, message, where):
+        self.assertIsNotNone(message["bytes"], "%s: Thunderbird cannot read it: %s" % (where, message.get("error")))
+
     def assertReadsTheFile(self, shown, data, name):
         """Thunderbird shows every message of the file, and the bytes it reads are the file's."""
         messages = file_messages(data)
         self.assertEqual(len(shown["messages"]), len(messages), "%s: number of messages" % name)
         for number, (message, expected) in enumerate(zip(shown["messages"], messages)):
+            self.assertReadable(message, "%s, message %d" % (name, number))
             self.assertEqual(as_bytes(message["bytes"]), expected, "%s: bytes of message %d" % (name, number))
 
     def assertSameMessages(self, before, after, checked, name, status=True):
@@ -120,6 +124,7 @@ class ShownCase(unittest.TestCase):
         emptied = 0
         for index, (was, now) in enumerate(zip(before["messages"], after["messages"])):
             where = "%s, message %d" % (name, index)
+            self.assertReadable(now, where)
             self.assertEqual(now["subject"], was["subject"], where)
             if not was["id"].startswith("md5:"):
                 self.assertEqual(now["id"], was["id"], where)
