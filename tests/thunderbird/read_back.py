@@ -28,10 +28,6 @@ class ReadBack(ShownCase):
             thunderbird.call("copyInto", "python-none", written)
             cls.before = thunderbird.call("readFolders", cls.folders)
         cls.written = {folder: cls.profile.read(folder) for folder in cls.folders}
-        cls.changed = {}
-        cls.removals = []
-        for folder in cls.folders:
-            cls.removals.append((folder, cls.written[folder], folder.rsplit("-", 1)[1]))
         cls.after = None
 
     @classmethod
@@ -40,8 +36,8 @@ class ReadBack(ShownCase):
 
     def removed_and_read_again(self):
         if ReadBack.after is None:
-            for folder, content, pattern in self.removals:
-                remove(self, self.profile.path(folder), content, pattern)
+            for folder in self.folders:
+                remove(self, self.profile.path(folder), self.written[folder], folder.rsplit("-", 1)[1])
             with Thunderbird(self.profile) as thunderbird:
                 ReadBack.after = thunderbird.call("readFolders", self.folders)
         return ReadBack.after
@@ -77,13 +73,14 @@ class ReadBack(ShownCase):
                     self.assertGreater(emptied, 0, "%s: no attachment was emptied" % folder)
 
     def test_the_summary_is_not_used_stale(self):
-        """Every folder whose bytes the removal changed is parsed anew; the reads above show
-        that the others' summaries still fit."""
+        """Every folder whose bytes the removal changed is parsed anew; one whose bytes it kept
+        (a CR LF mailbox, nothing checked) keeps its summary, which still fits."""
         after = self.removed_and_read_again()
+        kept = [folder for folder in self.folders if self.profile.read(folder) == self.written[folder]]
+        self.assertEqual(kept, ["generated-crlf-none"])
         for folder in self.folders:
             with self.subTest(folder=folder):
-                if self.profile.read(folder) != self.written[folder]:
-                    self.assertTrue(after[folder]["reparsed"], "%s: the old summary was used" % folder)
+                self.assertEqual(after[folder]["reparsed"], folder not in kept)
 
 
 if __name__ == "__main__":

@@ -50,6 +50,7 @@ class Profile:
     """A temporary Thunderbird profile whose Local Folders are files the test puts there."""
 
     def __init__(self):
+        require_thunderbird()
         self.dir = tempfile.mkdtemp(prefix="quillmere-thunderbird-")
         self.folders = os.path.join(self.dir, "Mail", "Local Folders")
         os.makedirs(self.folders)
@@ -92,7 +93,6 @@ class Thunderbird:
         self.client = None
 
     def __enter__(self):
-        require_thunderbird()
         port = free_port()
         self.profile.write_preferences(port)
         self.profile.starts += 1

@@ -35,7 +35,8 @@ def file_messages(data):
     starts = [match.start() for match in SEPARATOR.finditer(data)]
     messages = []
     for start, end in zip(starts, starts[1:] + [len(data)]):
-        body = data[data.index(b"\n", start) + 1:end]
+        separator_end = data.find(b"\n", start, end)
+        body = data[separator_end + 1:end] if separator_end >= 0 else b""
         for ending in (b"\r\n", b"\n"):
             if body.endswith(ending):
                 if body == ending or body[:-len(ending)].endswith(b"\n"):
