@@ -47,7 +47,8 @@ class Marionette:
             if kind == 1 and answered == message_id:
                 break
         if error:
-            raise MarionetteError("%s: %s\n%s" % (error.get("error"), error.get("message"), error.get("stacktrace", "")))
+            raise MarionetteError("%s: %s\n%s"
+                                  % (error.get("error"), error.get("message"), error.get("stacktrace", "")))
         return result
 
     def start_chrome_session(self):

@@ -69,7 +69,7 @@ class ReadBack(ShownCase):
                 emptied = self.assertSameMessages(self.before[twin], after[folder], PATTERNS[pattern], folder)
                 if pattern == "none":
                     self.assertEqual(emptied, 0)
-                elif source not in ("sample",):
+                else:
                     self.assertGreater(emptied, 0, "%s: no attachment was emptied" % folder)
 
     def test_the_summary_is_not_used_stale(self):

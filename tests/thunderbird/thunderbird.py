@@ -3,6 +3,7 @@
 from chrome code what it shows, stopped by its process id. Each start's log is printed with the
 test's output."""
 
+import ctypes
 import json
 import os
 import shutil
@@ -38,6 +39,15 @@ PREFERENCES = {
     "mail.server.server1.name": "Local Folders",
     "mail.server.server1.userName": "nobody",
 }
+
+
+PR_SET_PDEATHSIG = 1
+
+
+def end_with_the_test():
+    """In the child before it starts Thunderbird: killed when the test process dies (a ctest
+    timeout), so that no Thunderbird is left running."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def free_port():
@@ -101,7 +111,8 @@ class Thunderbird:
             self.process = subprocess.Popen(
                 ["thunderbird", "--headless", "--marionette", "-remote-allow-system-access", "--no-remote",
                  "-profile", self.profile.dir],
-                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
+                stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                start_new_session=True, preexec_fn=end_with_the_test,
                 env=dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1", HOME=self.profile.dir))
         try:
             self.client = self._connect(port)

@@ -48,7 +48,7 @@ def file_messages(data):
 
 def items_per_message(data):
     """For each message of the file, how many list items the scan makes of it (its lines that
-    begin with "date:" in any letter case)."""
+    begin with "date:" in any letter case); the patterns choose messages by their one item."""
     counts = []
     for line in LINE.split(data):
         if line.startswith(b"From "):
@@ -58,23 +58,13 @@ def items_per_message(data):
     return counts
 
 
-def check_list(data, pattern):
-    """The driver's check= value that checks the messages the pattern chooses, all items of each."""
-    if pattern in ("all", "none"):
-        return pattern
-    items, first = [], 0
-    for index, count in enumerate(items_per_message(data)):
-        if PATTERNS[pattern](index):
-            items += range(first, first + count)
-        first += count
-    return ",".join(map(str, items))
-
-
 def remove(case, path, data, pattern):
     """List and Execute! through the driver with the pattern's messages checked."""
     counts = items_per_message(data)
     case.assertEqual(set(counts), {1}, "%s: every message must make exactly one list item" % path)
-    result = run_driver(path, "list", "status", "check=" + check_list(data, pattern), "execute")
+    chosen = pattern if pattern in ("all", "none") else ",".join(
+        str(index) for index in range(len(counts)) if PATTERNS[pattern](index))
+    result = run_driver(path, "list", "status", "check=" + chosen, "execute")
     case.assertEqual(result.returncode, 0, result.stderr)
     case.assertIn(b"ilosc=%d " % len(counts), result.stdout)
 
@@ -97,8 +87,7 @@ def dropped_parts(message):
     dropped = set()
     for part in message["parts"]:
         number = part["number"]
-        outer = number.split(".")[0]
-        if number and outer.isdigit() and outer in dropped or (number.isdigit() and names_a_file(part)):
+        if number.split(".")[0] in dropped or (number.isdigit() and names_a_file(part)):
             dropped.add(number)
     return dropped
 
