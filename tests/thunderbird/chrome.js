@@ -6,8 +6,7 @@ const { MailServices } = ChromeUtils.importESModule("resource:///modules/MailSer
 const { MimeParser } = ChromeUtils.importESModule("resource:///modules/mimeParser.sys.mjs");
 
 function folderNamed(name) {
-  const folder = MailServices.accounts.localFoldersServer.rootFolder.getChildNamed(name);
-  return folder.QueryInterface(Ci.nsIMsgLocalMailFolder) && folder;
+  return MailServices.accounts.localFoldersServer.rootFolder.getChildNamed(name);
 }
 
 /** Opens the folder's summary; true when Thunderbird found it stale (or missing) and parsed the mailbox anew. */

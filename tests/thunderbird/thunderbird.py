@@ -118,7 +118,7 @@ class Thunderbird:
             self.client = self._connect(port)
             self.client.start_chrome_session()
         except BaseException:
-            self._end()
+            self._end(kill=True)
             raise
         return self
 
@@ -126,14 +126,12 @@ class Thunderbird:
         deadline = time.monotonic() + START_TIMEOUT
         while True:
             if self.process.poll() is not None:
-                self._end()
                 raise unittest.SkipTest("thunderbird could not start (exit status %d): %s"
                                         % (self.process.returncode, self._log_tail()))
             try:
                 return Marionette(port, START_TIMEOUT)
             except OSError:
                 if time.monotonic() > deadline:
-                    self._end()
                     raise unittest.SkipTest("thunderbird's Marionette did not answer in %d s: %s"
                                             % (START_TIMEOUT, self._log_tail()))
                 time.sleep(0.1)
@@ -157,10 +155,13 @@ const done = arguments[arguments.length - 1];
         finally:
             self._end()
 
-    def _end(self):
+    def _end(self, kill=False):
+        """Waits for the process to end; kill ends it at once (a start that failed)."""
         if self.client is not None:
             self.client.close()
             self.client = None
+        if kill and self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
         try:
             self.process.wait(timeout=STOP_TIMEOUT)
         except subprocess.TimeoutExpired:
