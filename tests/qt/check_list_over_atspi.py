@@ -143,6 +143,9 @@ class Session:
         await_value("seven rows after List", lambda: len(self.rows()) == len(ROWS))
         xdotool("key", "Tab")  # to the list
 
+    def list_again(self):
+        xdotool("key", "--delay", "150", "alt", "Right", "Return")
+
     def click_on_box(self, row):
         extents = self.rows()[row].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         xdotool("mousemove", "--sync", str(extents.x + CHECK_BOX_X), str(extents.y + extents.height // 2),
@@ -160,8 +163,26 @@ class Session:
 
 
 def check_rows(session, checked):
-    """Every row a check box named by its text, the rows in checked ticked and no other."""
+    """Every row a check box named by its text, the rows in checked ticked and no other; the
+    window may still be reading the keys that change them for a moment."""
+    def as_expected():
+        try:
+            rows_as_expected(session, checked)
+            return True
+        except Failure:
+            return False
+
+    try:
+        await_value("the rows", as_expected, seconds=5)
+    except Failure:
+        pass
+    rows_as_expected(session, checked)
+
+
+def rows_as_expected(session, checked):
     rows = session.rows()
+    if len(rows) != len(ROWS):
+        raise Failure(f"{len(rows)} rows, not {len(ROWS)}")
     for index, row in enumerate(rows):
         states = state_names(row)
         if row.getRole() != pyatspi.ROLE_CHECK_BOX and "checkable" not in states:
@@ -174,9 +195,11 @@ def check_rows(session, checked):
 
 def check_events(session, changes):
     """One checked-state event for each row that changed, with its new state, and none else."""
+    def row_named(name):
+        return next((index for index, text in enumerate(ROWS) if name.startswith(text)), name)
+
     def arrived():
-        rows = [next(index for index, text in enumerate(ROWS) if name.startswith(text)) for name, _ in session.events]
-        return {row: checked for row, (_, checked) in zip(rows, session.events)}
+        return {row_named(name): checked for name, checked in session.events}
 
     try:
         await_value("the events", lambda: arrived() == changes, seconds=5)
@@ -205,6 +228,7 @@ STEPS = [
      {0: False, 1: True, 2: False, 3: False, 4: False, 5: False, 6: False}),
     ("the toggle action of row 3", lambda s: s.toggle(3), {1, 3}, {3: True}),
     ("the toggle action of row 1", lambda s: s.toggle(1), {3}, {1: False}),
+    ("List again: new rows, none ticked", lambda s: s.list_again(), set(), {}),
 ]
 
 
