@@ -88,10 +88,17 @@ def state_names(accessible):
 class Session:
     """The program on its own display, and the checked-state events of its rows as they come."""
 
-    def __init__(self, program, sample_mailbox, work):
+    def __init__(self, work):
+        self.work = work
         self.processes = []
+        self.program = None
+        self.listening = False
         self.events = []  # (row text, checked) in order of arrival
         self.mailbox = os.path.join(work, "Inbox")
+        self.log = os.path.join(work, "program.log")
+
+    def open(self, program, sample_mailbox):
+        work = self.work
         subprocess.run([sample_mailbox, self.mailbox, os.path.join(work, "expected")], check=True)
 
         read_end, write_end = os.pipe()
@@ -107,12 +114,15 @@ class Session:
         # Registered before the program starts, so that its bridge knows from the start that
         # someone listens.
         pyatspi.Registry.registerEventListener(self.on_checked, "object:state-changed:checked")
+        self.listening = True
 
         runtime = os.path.join(work, "runtime")
         os.mkdir(runtime, 0o700)
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                            XDG_RUNTIME_DIR=runtime)
-        self.start([program], env=environment)
+        with open(self.log, "w") as log:
+            self.program = subprocess.Popen([program], env=environment, stdout=log, stderr=subprocess.STDOUT)
+        self.processes.append(self.program)
         self.application = await_value("the program on the accessibility bus", quillmere_application)
         self.window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Quillmere$").split()[0]
         xdotool("windowactivate", "--sync", self.window)
@@ -121,8 +131,16 @@ class Session:
         self.processes.append(subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                                **options))
 
+    def program_ended(self):
+        """How the program ended, if it did."""
+        if self.program is None or self.program.poll() is None:
+            return None
+        with open(self.log) as log:
+            return f"the program ended with status {self.program.returncode}:\n{log.read()}"
+
     def stop(self):
-        pyatspi.Registry.deregisterEventListener(self.on_checked, "object:state-changed:checked")
+        if self.listening:
+            pyatspi.Registry.deregisterEventListener(self.on_checked, "object:state-changed:checked")
         for process in reversed(self.processes):
             process.terminate()
             process.wait(10)
@@ -235,28 +253,33 @@ STEPS = [
 def main():
     program, sample_mailbox = sys.argv[1:3]
     work = tempfile.mkdtemp(prefix="quillmere-atspi.")
-    session = None
+    session = Session(work)
     passed = failed = 0
     try:
-        session = Session(program, sample_mailbox, work)
+        session.open(program, sample_mailbox)
         for name, act, checked, changes in STEPS:
             session.events.clear()
-            act(session)
             try:
+                act(session)
                 check_events(session, changes)
                 check_rows(session, checked)
                 passed += 1
                 print(f"ok: {name}")
-            except Failure as failure:
+            except (Failure, GLib.Error) as failure:
                 failed += 1
                 print(f"FAILED: {name}: {failure}")
-    except Failure as failure:
+            if session.program_ended():
+                break
+    except (Failure, GLib.Error, subprocess.CalledProcessError) as failure:
         failed += 1
         print(f"FAILED: {failure}")
     finally:
-        if session:
-            session.stop()
+        ended = session.program_ended()
+        session.stop()
         shutil.rmtree(work, ignore_errors=True)
+    if ended:
+        failed += 1
+        print(f"FAILED: {ended}")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed or passed != len(STEPS) else 0
 
