@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application.h"
 
+#include "CheckListAccessible.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QSettings>
@@ -26,4 +28,5 @@ void setUpApplication()
     QApplication::setDesktopFileName(QStringLiteral("quillmere"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillmere.png")));
     keepNoSettings();
+    installCheckListAccessibility();
 }

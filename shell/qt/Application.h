@@ -2,5 +2,6 @@
 #pragma once
 
 /// Program start's settings of the application object: its title "Quillmere" (the taskbar's
-/// text and the caption of its message boxes), its version, its desktop entry and its icon.
+/// text and the caption of its message boxes), its version, its desktop entry and its icon; and
+/// the check-list box's rows as check boxes for assistive technology.
 void setUpApplication();
