@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MenuCommands.h"
+
+#include "mailbox/Removal.h"
+#include "mailbox/Scan.h"
+
+#include <exception>
+
+namespace shell {
+
+MenuCommands::MenuCommands(CommandWindow& window, mailbox::Controls& controls, mailbox::Table& table)
+    : window_(window), controls_(controls), table_(table)
+{
+}
+
+void MenuCommands::run(MenuCommand command)
+{
+    try {
+        switch (command) {
+        case MenuCommand::Open1:
+            window_.Open1Click();
+            break;
+        case MenuCommand::List1:
+            List1Click();
+            break;
+        case MenuCommand::Execute1:
+            Execute1Click();
+            break;
+        }
+    } catch (const std::exception& error) {
+        window_.showError(error.what());
+    } catch (...) {
+        window_.showError("Unknown error");
+    }
+}
+
+void MenuCommands::List1Click()
+{
+    mailbox::scan(window_.mailboxPath(), controls_, table_);
+}
+
+void MenuCommands::Execute1Click()
+{
+    mailbox::removeAttachments(window_.mailboxPath(), controls_, table_);
+}
+
+} // namespace shell
