@@ -36,12 +36,14 @@ void MenuCommands::run(MenuCommand command)
 
 void MenuCommands::List1Click()
 {
-    mailbox::scan(window_.mailboxPath(), controls_, table_);
+    const std::filesystem::path mailboxPath = window_.mailboxPath();
+    mailbox::scan(mailboxPath, controls_, table_);
 }
 
 void MenuCommands::Execute1Click()
 {
-    mailbox::removeAttachments(window_.mailboxPath(), controls_, table_);
+    const std::filesystem::path mailboxPath = window_.mailboxPath();
+    mailbox::removeAttachments(mailboxPath, controls_, table_);
 }
 
 } // namespace shell
