@@ -11,4 +11,9 @@ namespace shell {
 /// when the platform does not know the charset or the bytes are not valid in it.
 std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_view charset);
 
+/// 8-bit text (the mailbox's bytes, the core's captions) in UTF-8, read as the platform reads
+/// 8-bit text: through the system's ANSI code page on Windows; as UTF-8 elsewhere, where bytes
+/// that do not form UTF-8 are kept for the window's UTF-8 decoder to show as it shows them.
+std::string utf8From8Bit(std::string_view text);
+
 } // namespace shell

@@ -47,4 +47,10 @@ std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_vie
     return output;
 }
 
+std::string utf8From8Bit(std::string_view text)
+{
+    // The local 8-bit encoding is UTF-8, as Qt takes it to be on every Unix system.
+    return std::string(text);
+}
+
 } // namespace shell

@@ -63,20 +63,12 @@ UINT codePageOf(std::string_view charset)
     return 0;
 }
 
-} // namespace
-
-std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_view charset)
+/// The bytes, in that code page, as UTF-8; none when the flags ask for invalid input to be
+/// refused and it is.
+std::optional<std::string> utf8FromCodePage(std::string_view bytes, UINT codePage, DWORD flags)
 {
-    const UINT codePage = codePageOf(charset);
-    if (codePage == 0)
-        return std::nullopt;
     if (bytes.empty())
         return std::string();
-    // Windows maps an ASCII text's bytes above 127 to letters without the high bit, not to errors.
-    if (codePage == kAsciiCodePage && std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
-        return std::nullopt;
-    // The ISO-2022 code pages refuse the flag that reports invalid input.
-    const DWORD flags = codePage == 50220 ? 0 : MB_ERR_INVALID_CHARS;
     const int inputSize = static_cast<int>(bytes.size());
     const int wideSize = MultiByteToWideChar(codePage, flags, bytes.data(), inputSize, nullptr, 0);
     if (wideSize <= 0)
@@ -87,6 +79,26 @@ std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_vie
     std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
     return utf8;
+}
+
+} // namespace
+
+std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_view charset)
+{
+    const UINT codePage = codePageOf(charset);
+    if (codePage == 0)
+        return std::nullopt;
+    // Windows maps an ASCII text's bytes above 127 to letters without the high bit, not to errors.
+    if (codePage == kAsciiCodePage && std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
+        return std::nullopt;
+    // The ISO-2022 code pages refuse the flag that reports invalid input.
+    return utf8FromCodePage(bytes, codePage, codePage == 50220 ? 0 : MB_ERR_INVALID_CHARS);
+}
+
+std::string utf8From8Bit(std::string_view text)
+{
+    // Without the flag that reports invalid input, the conversion maps every byte to something.
+    return utf8FromCodePage(text, CP_ACP, 0).value_or(std::string());
 }
 
 } // namespace shell

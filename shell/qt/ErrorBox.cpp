@@ -7,26 +7,12 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-namespace {
-
-/// The core's texts hold paths as the file system spells them: UTF-8 on Windows, the local
-/// 8-bit encoding elsewhere.
-QString decodeMessage(const std::string& text)
-{
-    const auto size = static_cast<qsizetype>(text.size());
-#ifdef _WIN32
-    return QString::fromUtf8(text.data(), size);
-#else
-    return QString::fromLocal8Bit(text.data(), size);
-#endif
-}
-
-} // namespace
-
 void showErrorBox(QWidget* window, std::string_view message)
 {
+    // The core's texts hold paths as the file system spells them, in the local 8-bit encoding.
+    const std::string text = mailbox::errorBoxText(message);
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                    decodeMessage(mailbox::errorBoxText(message)), QMessageBox::Ok, window);
+                    QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok, window);
     // A path may hold "<" and must not be taken for markup.
     box.setTextFormat(Qt::PlainText);
     runModal(box);

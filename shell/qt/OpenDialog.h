@@ -18,7 +18,6 @@ public:
     /// Shows the dialog; true when the user confirmed a file name, which fileName() then holds.
     bool execute();
 
-    QString initialDirectory() const { return initialDirectory_; }
     QString fileName() const { return fileName_; } ///< empty before the first confirmed choice
 
 private:

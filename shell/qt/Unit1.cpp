@@ -10,9 +10,8 @@
 #include "WidgetControls.h"
 #include "common/InitialDirectory.h"
 #include "common/Layout.h"
+#include "common/Menus.h"
 #include "common/SelectionCommands.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
 #include "mailbox/Wiadomosc.h"
 
 #include <QAction>
@@ -39,11 +38,22 @@ constexpr QSize kWindowOuterSize = qRect(shell::kWindowFrame).size();
 // The edit's label ends this far before the count, so that the two never read as one word.
 constexpr int kEditLabelGap = 4;
 
-QAction* command(const char* name, const QString& caption, QObject* window)
+QString qtText(std::string_view utf8)
 {
-    auto* action = new QAction(caption, window);
-    action->setObjectName(QLatin1String(name));
-    return action;
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+/// Puts an action for each item into the menu, named and captioned as the item, that runs the
+/// item's command.
+template <class Command, std::size_t size, class Run>
+void addItems(QWidget& menu, const std::array<shell::MenuItem<Command>, size>& items, QObject* window, Run run)
+{
+    for (const shell::MenuItem<Command>& item : items) {
+        auto* action = new QAction(qtText(item.caption), window);
+        action->setObjectName(qtText(item.name));
+        QObject::connect(action, &QAction::triggered, window, [run, command = item.command] { run(command); });
+        menu.addAction(action);
+    }
 }
 
 QLabel* sizedLabel(const char* name, QPoint place, QWidget* client)
@@ -160,10 +170,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     // The commands stand on the window's own bar, also where a desktop offers a global menu.
     MainMenu1->setNativeMenuBar(false);
     setMenuBar(MainMenu1);
-    Open1 = command("Open1", QStringLiteral("Open..."), this);
-    Execute1 = command("Execute1", QStringLiteral("Execute!"), this);
-    List1 = command("List1", QStringLiteral("List"), this);
-    MainMenu1->addActions({Open1, List1, Execute1});
+    addItems(*MainMenu1, shell::kMainMenu1, this, [this](shell::MenuCommand command) { commands_->run(command); });
 
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -174,14 +181,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Selectall2 = command("Selectall2", QStringLiteral("Select all"), this);
-    Selectselected1 = command("Selectselected1", QStringLiteral("Check selected"), this);
-    Diselectall1 = command("Diselectall1", QStringLiteral("Diselect all"), this);
-    Diselectchecked1 = command("Diselectchecked1", QStringLiteral("Uncheck selected"), this);
-    Invertselection1 = command("Invertselection1", QStringLiteral("Invert selection"), this);
-    Invertchecks1 = command("Invertchecks1", QStringLiteral("Invert checks"), this);
-    PopupMenu1->addActions(
-        {Selectall2, Diselectall1, Selectselected1, Diselectchecked1, Invertselection1, Invertchecks1});
+    addItems(*PopupMenu1, shell::kPopupMenu1, this,
+             [this](shell::SelectionCommand command) { runSelectionCommand(*lista, command); });
 
     ilosc = sizedLabel("ilosc", qRect(shell::kIlosc).topLeft(), client);
     procent = sizedLabel("procent", qRect(shell::kProcent).topLeft(), client);
@@ -189,16 +190,9 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 
     setTabOrder(plik_t, lista);
     controls_ = std::make_unique<WidgetControls>(*lista, *ProgressBar1, *ilosc, *procent, *z);
+    commands_ = std::make_unique<shell::MenuCommands>(static_cast<shell::CommandWindow&>(*this), *controls_,
+                                                      mailbox::wiadomosci);
 
-    connect(Open1, &QAction::triggered, this, &Tmain::Open1Click);
-    connect(List1, &QAction::triggered, this, &Tmain::List1Click);
-    connect(Execute1, &QAction::triggered, this, &Tmain::Execute1Click);
-    connect(Selectall2, &QAction::triggered, this, &Tmain::Selectall2Click);
-    connect(Diselectall1, &QAction::triggered, this, &Tmain::Diselectall1Click);
-    connect(Selectselected1, &QAction::triggered, this, &Tmain::Selectselected1Click);
-    connect(Diselectchecked1, &QAction::triggered, this, &Tmain::Diselectchecked1Click);
-    connect(Invertselection1, &QAction::triggered, this, &Tmain::Invertselection1Click);
-    connect(Invertchecks1, &QAction::triggered, this, &Tmain::Invertchecks1Click);
     connect(lista, &QWidget::customContextMenuRequested, this, &Tmain::showPopupMenu);
 
     move(qRect(shell::kWindowFrame).topLeft());
@@ -222,57 +216,14 @@ void Tmain::Open1Click()
         plik_t->setText(otworz_c->fileName());
 }
 
-void Tmain::List1Click()
+std::filesystem::path Tmain::mailboxPath() const
 {
-    runCommand([this] { mailbox::scan(nativePath(plik_t->text()), *controls_, mailbox::wiadomosci); });
+    return nativePath(plik_t->text());
 }
 
-void Tmain::Execute1Click()
+void Tmain::showError(std::string_view message)
 {
-    runCommand([this] { mailbox::removeAttachments(nativePath(plik_t->text()), *controls_, mailbox::wiadomosci); });
-}
-
-void Tmain::Selectall2Click()
-{
-    runSelectionCommand(*lista, shell::SelectionCommand::Selectall2);
-}
-
-void Tmain::Diselectall1Click()
-{
-    runSelectionCommand(*lista, shell::SelectionCommand::Diselectall1);
-}
-
-void Tmain::Selectselected1Click()
-{
-    runSelectionCommand(*lista, shell::SelectionCommand::Selectselected1);
-}
-
-void Tmain::Diselectchecked1Click()
-{
-    runSelectionCommand(*lista, shell::SelectionCommand::Diselectchecked1);
-}
-
-void Tmain::Invertselection1Click()
-{
-    runSelectionCommand(*lista, shell::SelectionCommand::Invertselection1);
-}
-
-void Tmain::Invertchecks1Click()
-{
-    runSelectionCommand(*lista, shell::SelectionCommand::Invertchecks1);
-}
-
-/// Runs a command to its end. Its error ends it here and goes to the error box, so that none
-/// reaches the event loop; the window then goes on as before.
-void Tmain::runCommand(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& error) {
-        showErrorBox(this, error.what());
-    } catch (...) {
-        showErrorBox(this, "Unknown error");
-    }
+    showErrorBox(this, message);
 }
 
 void Tmain::showPopupMenu(const QPoint& at)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetControls.h"
 
-#include "common/EncodedWords.h"
+#include "common/Charset.h"
+#include "common/ItemText.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -12,21 +13,9 @@ using mailbox::Label;
 
 namespace {
 
-QString local8Bit(std::string_view text)
+QString fromUtf8(const std::string& text)
 {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-/// The item's text as the list shows it: encoded words decoded, the file's other bytes as the
-/// platform shows 8-bit text.
-QString displayText(std::string_view text)
-{
-    QString display;
-    for (const shell::DisplayPiece& piece : shell::decodeEncodedWords(text)) {
-        const auto size = static_cast<qsizetype>(piece.text.size());
-        display += piece.decoded ? QString::fromUtf8(piece.text.data(), size) : local8Bit(piece.text);
-    }
-    return display;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -43,7 +32,7 @@ void WidgetControls::clearItems()
 
 void WidgetControls::addItem(std::string_view text)
 {
-    auto* item = new QListWidgetItem(displayText(text));
+    auto* item = new QListWidgetItem(fromUtf8(shell::itemText(text)));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     lista_.addItem(item);
@@ -77,7 +66,7 @@ int WidgetControls::position() const
 void WidgetControls::setCaption(Label which, std::string_view text)
 {
     QLabel& target = label(which);
-    target.setText(local8Bit(text));
+    target.setText(fromUtf8(shell::utf8From8Bit(text)));
     target.adjustSize();
 }
 

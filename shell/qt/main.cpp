@@ -7,16 +7,13 @@
 
 #include "Application.h"
 #include "Unit1.h"
+#include "common/FileSizeSignal.h"
 
 #include <QApplication>
-#include <csignal>
 
 int main(int argc, char* argv[])
 {
-#ifdef SIGXFSZ
-    // Past a file-size limit a write should fail and be reported, not end the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    shell::ignoreFileSizeSignal();
     QApplication application(argc, argv);
     setUpApplication();
     Tmain main;

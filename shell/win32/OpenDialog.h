@@ -15,7 +15,6 @@ public:
     /// Shows the dialog; true when the user confirmed a file name, which fileName() then holds.
     bool execute(HWND owner);
 
-    const std::filesystem::path& initialDirectory() const { return initialDirectory_; }
     const std::filesystem::path& fileName() const { return fileName_; } ///< empty before the first confirmed choice
 
 private:

@@ -8,8 +8,7 @@
 #include "WindowControls.h"
 #include "common/InitialDirectory.h"
 #include "common/Layout.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "common/Menus.h"
 #include "mailbox/Wiadomosc.h"
 
 #include <windowsx.h>
@@ -18,11 +17,23 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"Tmain";
 
-OwnedMenu menuOf(std::initializer_list<std::pair<CommandId, const wchar_t*>> items, bool popup)
+// Each menu's identifiers follow its items' order from the menu's first one.
+WORD commandId(shell::MenuCommand command)
+{
+    return static_cast<WORD>(Open1 + static_cast<int>(command));
+}
+
+WORD commandId(shell::SelectionCommand command)
+{
+    return static_cast<WORD>(Selectall2 + static_cast<int>(command));
+}
+
+template <class Command, std::size_t size>
+OwnedMenu menuOf(const std::array<shell::MenuItem<Command>, size>& items, bool popup)
 {
     OwnedMenu menu(popup ? CreatePopupMenu() : CreateMenu());
-    for (const auto& [command, caption] : items)
-        AppendMenuW(menu.get(), MF_STRING, command, caption);
+    for (const shell::MenuItem<Command>& item : items)
+        AppendMenuW(menu.get(), MF_STRING, commandId(item.command), wideFromUtf8(item.caption).c_str());
     return menu;
 }
 
@@ -69,14 +80,8 @@ bool Tmain::create(HINSTANCE instance)
         if (!RegisterClassExW(&windowClass))
             return false;
     }
-    OwnedMenu bar = menuOf({{Open1, L"Open..."}, {List1, L"List"}, {Execute1, L"Execute!"}}, false);
-    PopupMenu1 = menuOf({{Selectall2, L"Select all"},
-                         {Diselectall1, L"Diselect all"},
-                         {Selectselected1, L"Check selected"},
-                         {Diselectchecked1, L"Uncheck selected"},
-                         {Invertselection1, L"Invert selection"},
-                         {Invertchecks1, L"Invert checks"}},
-                        true);
+    OwnedMenu bar = menuOf(shell::kMainMenu1, false);
+    PopupMenu1 = menuOf(shell::kPopupMenu1, true);
     const RECT frame = scaled(shell::kWindowFrame, GetDpiForSystem());
     if (!CreateWindowExW(0, kClassName, L"Quillmere", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left, frame.top,
                          frame.right - frame.left, frame.bottom - frame.top, nullptr, bar.get(), instance, this))
@@ -144,6 +149,8 @@ void Tmain::onCreate()
     setLabelText(plik_tEditLabel, L"Filename of the mailbox");
     layOut();
     controls_ = std::make_unique<WindowControls>(lista, ProgressBar1, ilosc, procent, z);
+    commands_ = std::make_unique<shell::MenuCommands>(static_cast<shell::CommandWindow&>(*this), *controls_,
+                                                      mailbox::wiadomosci);
     focused_ = plik_t;
 }
 
@@ -196,37 +203,10 @@ void Tmain::onSetFocus()
 
 void Tmain::onCommand(WORD command)
 {
-    switch (command) {
-    case Open1:
-        Open1Click();
-        break;
-    case List1:
-        List1Click();
-        break;
-    case Execute1:
-        Execute1Click();
-        break;
-    case Selectall2:
-        runSelectionCommand(shell::SelectionCommand::Selectall2);
-        break;
-    case Diselectall1:
-        runSelectionCommand(shell::SelectionCommand::Diselectall1);
-        break;
-    case Selectselected1:
-        runSelectionCommand(shell::SelectionCommand::Selectselected1);
-        break;
-    case Diselectchecked1:
-        runSelectionCommand(shell::SelectionCommand::Diselectchecked1);
-        break;
-    case Invertselection1:
-        runSelectionCommand(shell::SelectionCommand::Invertselection1);
-        break;
-    case Invertchecks1:
-        runSelectionCommand(shell::SelectionCommand::Invertchecks1);
-        break;
-    default:
-        break;
-    }
+    if (command >= Open1 && command <= Execute1)
+        commands_->run(static_cast<shell::MenuCommand>(command - Open1));
+    else if (command >= Selectall2 && command <= Invertchecks1)
+        runSelectionCommand(static_cast<shell::SelectionCommand>(command - Selectall2));
 }
 
 void Tmain::Open1Click()
@@ -237,33 +217,20 @@ void Tmain::Open1Click()
         SetWindowTextW(plik_t, otworz_c.fileName().c_str());
 }
 
-void Tmain::List1Click()
+std::filesystem::path Tmain::mailboxPath() const
 {
-    runCommand([this] { mailbox::scan(windowText(plik_t), *controls_, mailbox::wiadomosci); });
+    return windowText(plik_t);
 }
 
-void Tmain::Execute1Click()
+void Tmain::showError(std::string_view message)
 {
-    runCommand([this] { mailbox::removeAttachments(windowText(plik_t), *controls_, mailbox::wiadomosci); });
+    showErrorBox(window_, message);
 }
 
 void Tmain::runSelectionCommand(shell::SelectionCommand command)
 {
     ListMarks marks(lista);
     shell::run(command, marks);
-}
-
-/// Runs a command to its end. Its error ends it here and goes to the error box, so that none
-/// reaches the system's message dispatch; the window then goes on as before.
-void Tmain::runCommand(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& error) {
-        showErrorBox(window_, error.what());
-    } catch (...) {
-        showErrorBox(window_, "Unknown error");
-    }
 }
 
 /// A right click on the list opens the popup menu where it was made; Shift+F10 and the menu

@@ -5,8 +5,8 @@
 #include "CheckListBox.h"
 #include "Handles.h"
 #include "OpenDialog.h"
+#include "common/MenuCommands.h"
 
-#include <functional>
 #include <memory>
 
 class WindowControls;
@@ -14,7 +14,7 @@ class WindowControls;
 /// The child windows' identifiers, named after the controls.
 enum ControlId : int { plik_t_id = 100, plik_tEditLabel_id, lista_id, ProgressBar1_id, ilosc_id, procent_id, z_id };
 
-/// The menu items' command identifiers, named after the items.
+/// The menu items' command identifiers, named after the items, in the order of the menus' items.
 enum CommandId : WORD {
     Open1 = 200,
     List1,
@@ -30,7 +30,7 @@ enum CommandId : WORD {
 /// The program's one window, `main` of class Tmain: the mailbox path, the list of its messages
 /// with a popup menu of selection commands, the progress of the running command, and the three
 /// commands on the menu bar. Each command runs to its end before the window takes the next input.
-class Tmain : public BaseWindow<Tmain> {
+class Tmain : public BaseWindow<Tmain>, private shell::CommandWindow {
 public:
     Tmain();
     ~Tmain() override;
@@ -49,10 +49,9 @@ private:
     void onSetFocus();
     void layOut();
 
-    void Open1Click();
-    void List1Click();
-    void Execute1Click();
-    void runCommand(const std::function<void()>& command);
+    void Open1Click() override;
+    std::filesystem::path mailboxPath() const override;
+    void showError(std::string_view message) override;
     void runSelectionCommand(shell::SelectionCommand command);
 
     HWND child(const wchar_t* className, const wchar_t* text, DWORD style, DWORD extendedStyle, ControlId id);
@@ -67,9 +66,10 @@ private:
     HWND procent = nullptr;      ///< "percent": the running command's progress
     HWND z = nullptr;            ///< "of": the number of lines Execute! reads
 
-    HWND plik_tEditLabel = nullptr;            ///< the path edit's label, above it
-    OwnedFont font_;                           ///< "MS Sans Serif" 8 points at the window's DPI
-    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;       ///< the pixels per inch of the window's monitor
-    HWND focused_ = nullptr;                   ///< the control that had the focus when the window lost it
-    std::unique_ptr<WindowControls> controls_; ///< the core's view of the list, the bar and the labels
+    HWND plik_tEditLabel = nullptr;                 ///< the path edit's label, above it
+    OwnedFont font_;                                ///< "MS Sans Serif" 8 points at the window's DPI
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;            ///< the pixels per inch of the window's monitor
+    HWND focused_ = nullptr;                        ///< the control that had the focus when the window lost it
+    std::unique_ptr<WindowControls> controls_;      ///< the core's view of the list, the bar and the labels
+    std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
 };

@@ -1,28 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WideText.h"
 
-namespace {
-
-std::wstring wideFrom(UINT codePage, std::string_view text)
+std::wstring wideFromUtf8(std::string_view text)
 {
     if (text.empty())
         return {};
     const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0)), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
     return wide;
-}
-
-} // namespace
-
-std::wstring wideFromUtf8(std::string_view text)
-{
-    return wideFrom(CP_UTF8, text);
-}
-
-std::wstring wideFromAnsi(std::string_view text)
-{
-    return wideFrom(CP_ACP, text);
 }
 
 std::wstring windowText(HWND window)

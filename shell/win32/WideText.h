@@ -8,9 +8,7 @@
 
 /// Text at the API's edge: the window's bytes become wide characters only where a call takes them.
 
-/// UTF-8, as the core spells paths in its error texts.
+/// UTF-8, as the core spells paths in its error texts and the shared texts are written.
 std::wstring wideFromUtf8(std::string_view text);
-/// The system's ANSI code page, as the original platform shows 8-bit text.
-std::wstring wideFromAnsi(std::string_view text);
 /// The window's text, as GetWindowText gives it.
 std::wstring windowText(HWND window);

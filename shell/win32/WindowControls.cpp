@@ -3,24 +3,11 @@
 
 #include "Label.h"
 #include "WideText.h"
-#include "common/EncodedWords.h"
+#include "common/Charset.h"
+#include "common/ItemText.h"
 
 using mailbox::Control;
 using mailbox::Label;
-
-namespace {
-
-/// The item's text as the list shows it: encoded words decoded, the file's other bytes in the
-/// system's ANSI code page.
-std::wstring displayText(std::string_view text)
-{
-    std::wstring display;
-    for (const shell::DisplayPiece& piece : shell::decodeEncodedWords(text))
-        display += piece.decoded ? wideFromUtf8(piece.text) : wideFromAnsi(piece.text);
-    return display;
-}
-
-} // namespace
 
 WindowControls::WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND procent, HWND z)
     : lista_(lista), bar_(bar), ilosc_(ilosc), procent_(procent), z_(z)
@@ -34,7 +21,7 @@ void WindowControls::clearItems()
 
 void WindowControls::addItem(std::string_view text)
 {
-    lista_.add(displayText(text));
+    lista_.add(wideFromUtf8(shell::itemText(text)));
 }
 
 std::int64_t WindowControls::itemCount() const
@@ -59,7 +46,7 @@ int WindowControls::position() const
 
 void WindowControls::setCaption(Label which, std::string_view text)
 {
-    setLabelText(label(which), wideFromAnsi(text));
+    setLabelText(label(which), wideFromUtf8(shell::utf8From8Bit(text)));
 }
 
 void WindowControls::repaint(Control which)

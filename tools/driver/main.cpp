@@ -13,13 +13,13 @@
 // UTF-8 on Windows (where the arguments arrive as UTF-16), the platform's bytes elsewhere.
 
 #include "HeadlessControls.h"
+#include "common/FileSizeSignal.h"
 #include "mailbox/Errors.h"
 #include "mailbox/Removal.h"
 #include "mailbox/Scan.h"
 
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -133,8 +133,7 @@ int wmain(int argc, wchar_t** argv)
 #else
 int main(int argc, char** argv)
 {
-    // Past a file-size limit a write should fail and be reported, not end the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    shell::ignoreFileSizeSignal();
     return runSteps(std::vector<std::string>(argv + 1, argv + argc));
 }
 #endif

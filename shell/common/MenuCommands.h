@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Menus.h"
+#include "mailbox/Controls.h"
+#include "mailbox/Wiadomosc.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace shell {
+
+/// What the menu bar's commands ask of the window that runs them, besides the core's view of
+/// its controls. Each window maps this onto its own widgets.
+class CommandWindow {
+public:
+    virtual ~CommandWindow() = default;
+
+    /// The open command: shows the open dialog and puts its file name into the path edit.
+    virtual void Open1Click() = 0;
+    /// The path edit's text as the file system's path.
+    virtual std::filesystem::path mailboxPath() const = 0;
+    /// The application's error box with the message, modal over the window.
+    virtual void showError(std::string_view message) = 0;
+};
+
+/// The menu bar's commands as both windows run them. List and Execute! read the path as they
+/// start and run the core's command to its end. An error ends the command here and goes to the
+/// error box, so that none reaches the platform's event dispatch; the window then goes on as
+/// before.
+class MenuCommands {
+public:
+    MenuCommands(CommandWindow& window, mailbox::Controls& controls, mailbox::Table& table);
+
+    void run(MenuCommand command);
+
+private:
+    void List1Click();
+    void Execute1Click();
+
+    CommandWindow& window_;
+    mailbox::Controls& controls_;
+    mailbox::Table& table_; ///< filled by List, followed by Execute!
+};
+
+} // namespace shell
