@@ -27,7 +27,8 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 class SafeRewrite {
 public:
     /// Refuses, at commit(), when the file system has less than newSize bytes free.
-    SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize);
+    SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
+                const FileCalls& calls = systemFileCalls());
 
     void append(std::string_view line); ///< the line and CR LF
 
@@ -42,6 +43,7 @@ private:
     std::filesystem::path mailbox_; ///< as the user named it, for the error texts
     std::filesystem::path target_;  ///< the file it resolves to
     FileIdentity loaded_;
+    const FileCalls& calls_;
     std::optional<Error> failure_;
     std::unique_ptr<TemporaryFile> temporary_;
     std::vector<char> buffer_;
