@@ -30,7 +30,8 @@ public:
     void finish();
     /// Renames the file over the target and puts the rename on disk; on failure the target
     /// keeps its old content, or, where neither content can get the target's name back, the
-    /// error says where both are kept. Throws cannotCreate.
+    /// error says where both are kept. A content left under another name is named in the
+    /// error. Throws cannotCreate.
     void replaceTarget(const FileCalls& calls);
 
 private:
