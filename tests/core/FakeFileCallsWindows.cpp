@@ -14,6 +14,7 @@ namespace {
 
 Injected injected;
 ULONGLONG now = 0;
+ULONGLONG holdStart = 0; ///< kForever while the hold has not started
 std::vector<DWORD> pauses;
 int replaces = 0;
 
@@ -28,7 +29,7 @@ HeldFile kindOf(LPCWSTR file)
 /// Whether another program holds one of the files, and if so makes the call's error.
 bool held(std::initializer_list<LPCWSTR> files)
 {
-    if (now >= injected.heldForMs)
+    if (now < holdStart || now - holdStart >= injected.heldForMs)
         return false;
     for (LPCWSTR file : files) {
         if (file != nullptr && (injected.heldFiles & kindOf(file)) != 0) {
@@ -68,6 +69,8 @@ BOOL WINAPI fakeReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, D
     default: // ERROR_UNABLE_TO_REMOVE_REPLACED and every other error change nothing
         break;
     }
+    if (injected.heldAfterReplace)
+        holdStart = now;
     ::SetLastError(injected.replaceError);
     return FALSE;
 }
@@ -106,6 +109,7 @@ void inject(const Injected& failure)
 {
     injected = failure;
     now = 0;
+    holdStart = failure.heldAfterReplace ? kForever : 0;
     pauses.clear();
     replaces = 0;
 }

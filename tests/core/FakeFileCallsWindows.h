@@ -22,7 +22,10 @@ struct Injected {
     int failingMoves = 0;      ///< MoveFileExW refuses: 1 the new content's move, 2 every move
     unsigned heldFiles = 0;    ///< HeldFile bits: each call that needs one of them fails with heldError...
     DWORD heldError = ERROR_SHARING_VIOLATION;
-    ULONGLONG heldForMs = 0; ///< ...until the clock has come this far
+    ULONGLONG heldForMs = 0; ///< ...for this long from the start
+    /// The hold starts only once ReplaceFileW has failed, as when a scanner takes the new file
+    /// between the two renames of Wine's ReplaceFileW.
+    bool heldAfterReplace = false;
 };
 
 inline constexpr ULONGLONG kForever = ~ULONGLONG{0};

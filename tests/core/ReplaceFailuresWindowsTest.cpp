@@ -115,7 +115,10 @@ TEST_F(BusyFiles, AHoldShorterThanTheBoundIsWaitedOut)
          {.heldFiles = kMailbox | kNewContent, .heldError = ERROR_UNABLE_TO_MOVE_REPLACEMENT, .heldForMs = 1900}},
         {"old content, as it is removed", {.heldFiles = kOldContent, .heldForMs = 1500}},
         {"new content, as it is moved after the replacement failed",
-         {.replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, .heldFiles = kNewContent, .heldForMs = 1500}},
+         {.replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+          .heldFiles = kNewContent,
+          .heldForMs = 1500,
+          .heldAfterReplace = true}},
     };
     for (const Case& c : cases) {
         dir.write("Inbox", kOneAttachment);
@@ -130,31 +133,39 @@ TEST_F(BusyFiles, AfterTheBoundTheErrorIsTheSystemsAndNamesEveryFileLeft)
 {
     struct Case {
         const char* name;
-        unsigned held;
+        Injected hold;
+        DWORD reported;
         bool newContent;  ///< whether the mailbox ends with the new content
-        const char* left; ///< what the file left beside it holds, if any, as the error says
+        const char* left; ///< which content the file left beside it holds, if any
     };
     const Case cases[] = {
-        {"mailbox", kMailbox, false, nullptr},
-        {"new content", kNewContent, false, "new"},
-        {"old content", kOldContent, true, "old"},
+        {"mailbox", {.heldFiles = kMailbox, .heldForMs = kForever}, ERROR_SHARING_VIOLATION, false, nullptr},
+        {"new content", {.heldFiles = kNewContent, .heldForMs = kForever}, ERROR_SHARING_VIOLATION, false, "new"},
+        {"old content", {.heldFiles = kOldContent, .heldForMs = kForever}, ERROR_SHARING_VIOLATION, true, "old"},
+        {"new content, after the replacement moved the old aside",
+         {.replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+          .heldFiles = kNewContent,
+          .heldForMs = kForever,
+          .heldAfterReplace = true},
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+         false,
+         "new"},
     };
     for (const Case& c : cases) {
         dir.write("Inbox", kOneAttachment);
-        inject({.heldFiles = c.held, .heldForMs = kForever});
+        inject(c.hold);
         const std::string error = ::errorText([&] { rewrite(); });
         EXPECT_EQ(readBytes(file), c.newContent ? withCrLf(kOneAttachment) : kOneAttachment) << c.name;
         const std::vector<std::string> names = leftovers();
         if (c.left == nullptr) {
-            EXPECT_EQ(error, errorText(ERROR_SHARING_VIOLATION)) << c.name;
+            EXPECT_EQ(error, errorText(c.reported)) << c.name;
             EXPECT_EQ(names, std::vector<std::string>{}) << c.name;
             continue;
         }
         ASSERT_EQ(names.size(), 1u) << c.name;
         const fs::path left = dir.path() / names.front();
         const bool old = std::string(c.left) == "old";
-        EXPECT_EQ(error, errorText(ERROR_SHARING_VIOLATION) +
-                             (old ? "; the mailbox has the new content and the old" : "; the new") +
+        EXPECT_EQ(error, errorText(c.reported) + (old ? "; the mailbox has the new content and the old" : "; the new") +
                              " content is kept in \"" + left.string() + "\"")
             << c.name;
         EXPECT_EQ(readBytes(left), old ? kOneAttachment : withCrLf(kOneAttachment)) << c.name;
