@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // List and Execute! while another Windows program, in the same session, holds the files of the
 // rewrite as virus scanners and search indexers do (ScannerWindows.cpp): the rewrite waits for
-// it, puts the right content in place and leaves no other file.
+// it, puts the right content in place and leaves no other file; and a rewrite that fails before
+// the replacement leaves no file even to a scanner that holds each file longer than the rewrite
+// waits.
 
 #include "ErrorText.h"
 #include "Fixtures.h"
 #include "Rewrite.h"
 #include "TempDir.h"
+#include "mailbox/InputFile.h"
+#include "mailbox/SafeRewrite.h"
 #include "mailbox/WindowsApi.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +142,20 @@ TEST(ScannerHolds, ExecuteWaitsForTheScannerAndLeavesNoOtherFile)
         }
         EXPECT_TRUE(inTheWay) << c.name << ": the scanner was never in the rewrite's way";
     }
+}
+
+TEST(ScannerHolds, AFailureBeforeTheReplacementLeavesNoFile)
+{
+    TempDir dir;
+    const fs::path file = dir.write("Inbox", kOneAttachment);
+    Scanner scanner(dir.path(), 3000, L"");
+    mailbox::FileIdentity loaded;
+    ASSERT_TRUE(mailbox::currentIdentity(file, loaded));
+    mailbox::SafeRewrite rewrite(file, loaded, 1 << 20);
+    rewrite.append("From - Mon Jan 01 00:00:00 2007");
+    dir.write("Inbox", kOneAttachment + "Date: Tue, 2 Jan 2007 10:00:00 +0100\n");
+    EXPECT_EQ(errorText([&] { rewrite.commit(); }),
+              "Cannot create file \"" + file.string() +
+                  "\". The mailbox was changed by another program while it was processed");
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
 }
