@@ -28,8 +28,9 @@ bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize)
     return error || space.available >= newSize;
 }
 
-SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize)
-    : mailbox_(mailbox), loaded_(loaded)
+SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
+                         const FileCalls& calls)
+    : mailbox_(mailbox), loaded_(loaded), calls_(calls)
 {
     std::error_code error;
     target_ = std::filesystem::canonical(mailbox, error);
@@ -94,7 +95,7 @@ void SafeRewrite::commit()
         // A mail client started while the pass ran must not have the file replaced under it.
         if (mailClientRunning(target_))
             throw cannotOpen(mailbox_, kMailClientRunning);
-        temporary_->replaceTarget();
+        temporary_->replaceTarget(calls_);
     } catch (...) {
         temporary_.reset();
         throw;

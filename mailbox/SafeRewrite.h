@@ -26,8 +26,10 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 /// pass that produces the lines comes first, as it would if the file were written at the end.
 class SafeRewrite {
 public:
-    /// Refuses, at commit(), when the file system has less than newSize bytes free.
-    SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize);
+    /// Refuses, at commit(), when the file system has less than newSize bytes free. The mailbox
+    /// is put in place with the platform's file calls: the system's, unless a test passes others.
+    SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
+                const FileCalls& calls = systemFileCalls());
 
     void append(std::string_view line); ///< the line and CR LF
 
@@ -42,6 +44,7 @@ private:
     std::filesystem::path mailbox_; ///< as the user named it, for the error texts
     std::filesystem::path target_;  ///< the file it resolves to
     FileIdentity loaded_;
+    const FileCalls& calls_; ///< the caller's, which outlive the rewrite
     std::optional<Error> failure_;
     std::unique_ptr<TemporaryFile> temporary_;
     std::vector<char> buffer_;

@@ -7,6 +7,11 @@
 
 namespace mailbox {
 
+/// The system calls that a platform's rewrite makes through a seam, so that a test can pass a
+/// set that fails: the Windows set is in WindowsFileCalls.h; the POSIX rewrite has none.
+struct FileCalls;
+const FileCalls& systemFileCalls(); ///< the system's own
+
 /// A new file in a mailbox's directory that can take the mailbox's place. Its name begins
 /// with "." and holds ".quillmere-", so that a file left by a crash is recognisably ours and
 /// mail clients, which skip hidden files, never take it for a mailbox.
@@ -21,12 +26,13 @@ public:
 
     /// Writes all bytes; false when the system took fewer or failed.
     bool write(const char* bytes, std::size_t size);
-    /// Puts the content on disk and closes the file. Throws cannotCreate.
+    /// Puts the content on disk; nothing is written after it. Throws cannotCreate.
     void finish();
     /// Renames the file over the target and puts the rename on disk; on failure the target
     /// keeps its old content, or, where neither content can get the target's name back, the
-    /// error says where both are kept. Throws cannotCreate.
-    void replaceTarget();
+    /// error says where both are kept. A content left under another name is named in the
+    /// error. Throws cannotCreate.
+    void replaceTarget(const FileCalls& calls);
 
 private:
     std::filesystem::path target_;

@@ -73,6 +73,15 @@ void forgetOldContent(const std::filesystem::path& target)
 
 } // namespace
 
+/// The POSIX rewrite calls the system directly; its tests make those calls fail with strace.
+struct FileCalls {};
+
+const FileCalls& systemFileCalls()
+{
+    static const FileCalls none{};
+    return none;
+}
+
 TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs)
     : target_(target), shownAs_(shownAs)
 {
@@ -134,7 +143,7 @@ void TemporaryFile::finish()
         throw cannotCreate(shownAs_, systemReason(errno));
 }
 
-void TemporaryFile::replaceTarget()
+void TemporaryFile::replaceTarget(const FileCalls&)
 {
     // Exchanging the names keeps the old content under the temporary name until the exchange is on
     // disk, so that a failed directory sync can put it back; it makes no further name, which a

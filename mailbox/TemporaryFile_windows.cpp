@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "WindowsFileCalls.h"
+#include "WindowsRetry.h"
 
 #include <algorithm>
 #include <string>
@@ -20,11 +21,32 @@ int lastError()
     return static_cast<int>(::GetLastError());
 }
 
+/// The error of a replacement that failed for the reason. The new content's file is removed,
+/// once others have let go of it, or else the error says where it is.
+Error notReplaced(const FileCalls& calls, const std::filesystem::path& file, const std::filesystem::path& shownAs,
+                  int reason)
+{
+    if (deleteWhileBusy(calls, file.c_str()))
+        return cannotCreate(shownAs, systemReason(reason));
+    return cannotCreate(shownAs, systemReason(reason) + "; the new content is kept in \"" + fullPathText(file) + "\"");
+}
+
+/// Removes the old content's file once the mailbox has the new content, or fails saying where it is.
+void removeOldContent(const FileCalls& calls, const std::filesystem::path& backup, const std::filesystem::path& shownAs)
+{
+    if (deleteWhileBusy(calls, backup.c_str()))
+        return;
+    const int reason = lastError();
+    throw cannotCreate(shownAs, systemReason(reason) +
+                                    "; the mailbox has the new content and the old content is kept in \"" +
+                                    fullPathText(backup) + "\"");
+}
+
 } // namespace
 
-WindowsFileCalls& windowsFileCalls()
+const FileCalls& systemFileCalls()
 {
-    static WindowsFileCalls calls;
+    static const FileCalls calls;
     return calls;
 }
 
@@ -41,8 +63,10 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::fil
         const std::wstring suffix = std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                     std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt);
         const std::filesystem::path name = target.parent_path() / (stem + suffix);
+        // Shared with no one, and open for deleting, which keeps out every program that does not
+        // share deleting itself, as scanners do not.
         const HANDLE file =
-            ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+            ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             handle_ = reinterpret_cast<std::intptr_t>(file);
             path_ = name;
@@ -55,10 +79,15 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::fil
 
 TemporaryFile::~TemporaryFile()
 {
-    if (handle_ != -1)
-        ::CloseHandle(asHandle(handle_));
-    if (!path_.empty())
-        windowsFileCalls().deleteFile(path_.c_str());
+    if (handle_ == -1)
+        return; // replaceTarget() has put the file in place, removed it, or told where it is
+    // Deleted as it is closed, so that no other program can open it in between.
+    const HANDLE file = asHandle(handle_);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool deleted = ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    ::CloseHandle(file);
+    if (!deleted)
+        deleteWhileBusy(systemFileCalls(), path_.c_str());
 }
 
 bool TemporaryFile::write(const char* bytes, std::size_t size)
@@ -76,17 +105,14 @@ bool TemporaryFile::write(const char* bytes, std::size_t size)
 
 void TemporaryFile::finish()
 {
-    const HANDLE file = asHandle(handle_);
-    if (!::FlushFileBuffers(file))
-        throw cannotCreate(shownAs_, systemReason(lastError()));
-    handle_ = -1;
-    if (!::CloseHandle(file))
+    // The file stays open until it replaces the mailbox: a scanner opens a file as soon as it is
+    // closed, and would hold it through the checks that come before the replacement.
+    if (!::FlushFileBuffers(asHandle(handle_)))
         throw cannotCreate(shownAs_, systemReason(lastError()));
 }
 
-void TemporaryFile::replaceTarget()
+void TemporaryFile::replaceTarget(const FileCalls& calls)
 {
-    WindowsFileCalls& calls = windowsFileCalls();
     // The file is hidden only until it takes the mailbox's place; then it has the mailbox's
     // attributes, which ReplaceFile does not carry over everywhere.
     const DWORD attributes = ::GetFileAttributesW(target_.c_str());
@@ -96,33 +122,38 @@ void TemporaryFile::replaceTarget()
     if (!calls.setAttributes(path_.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept))
         throw cannotCreate(shownAs_, systemReason(lastError()));
 
+    // ReplaceFile opens the file again, and no handle of ours may share it. From here on every
+    // failure removes the file by name or says where it is.
+    const HANDLE file = asHandle(handle_);
+    handle_ = -1;
+    const std::filesystem::path replacement = std::move(path_);
+    path_.clear();
+    if (!::CloseHandle(file))
+        throw notReplaced(calls, replacement, shownAs_, lastError());
+
     // ReplaceFile keeps the mailbox's security descriptor and creation time. With a backup
     // name, every failure but one leaves both files under their own names; without one, a
     // failed last rename would leave the new content under the temporary name only.
-    const std::filesystem::path backup = path_.native() + L".old";
-    if (calls.replaceFile(target_.c_str(), path_.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr)) {
-        path_.clear();
-        calls.deleteFile(backup.c_str());
+    const std::filesystem::path backup = replacement.native() + L".old";
+    if (replaceWhileBusy(calls, target_.c_str(), replacement.c_str(), backup.c_str())) {
+        removeOldContent(calls, backup, shownAs_);
         return;
     }
     const int reason = lastError();
     if (reason == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        // The old content has gone to the backup name and the mailbox's name is free: put the
-        // old content back, or else the new.
-        if (calls.moveFile(backup.c_str(), target_.c_str(), 0))
-            throw cannotCreate(shownAs_, systemReason(reason));
-        if (calls.moveFile(path_.c_str(), target_.c_str(), 0)) {
-            path_.clear();
-            calls.deleteFile(backup.c_str());
+        // The old content has gone to the backup name and the mailbox's name is free; the move
+        // that failed, a program holding the new content for a moment among its causes, is made
+        // again. Should it keep failing, the old content goes back.
+        if (moveWhileBusy(calls, replacement.c_str(), target_.c_str())) {
+            removeOldContent(calls, backup, shownAs_);
             return;
         }
-        const std::string where = "; the old content is kept in \"" + fullPathText(backup) +
-                                  "\" and the new content in \"" + fullPathText(path_) + "\"";
-        path_.clear();
-        throw cannotCreate(shownAs_, systemReason(reason) + where);
+        if (moveWhileBusy(calls, backup.c_str(), target_.c_str()))
+            throw notReplaced(calls, replacement, shownAs_, reason);
+        throw cannotCreate(shownAs_, systemReason(reason) + "; the old content is kept in \"" + fullPathText(backup) +
+                                         "\" and the new content in \"" + fullPathText(replacement) + "\"");
     }
-    throw cannotCreate(shownAs_, systemReason(reason));
+    throw notReplaced(calls, replacement, shownAs_, reason);
 }
 
 } // namespace mailbox

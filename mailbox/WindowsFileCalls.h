@@ -5,16 +5,15 @@
 
 namespace mailbox {
 
-/// The calls that put a rewritten mailbox in place on Windows, held as pointers so that tests
-/// can make each of them fail the way the system documents.
-struct WindowsFileCalls {
+/// The calls that put a rewritten mailbox in place on Windows, and the clock their retries go
+/// by, held as pointers so that a test can pass a set that fails the way the system documents.
+struct FileCalls {
     decltype(&::SetFileAttributesW) setAttributes = &::SetFileAttributesW;
     decltype(&::ReplaceFileW) replaceFile = &::ReplaceFileW;
     decltype(&::MoveFileExW) moveFile = &::MoveFileExW;
     decltype(&::DeleteFileW) deleteFile = &::DeleteFileW;
+    decltype(&::GetTickCount64) milliseconds = &::GetTickCount64;
+    decltype(&::Sleep) pause = &::Sleep;
 };
-
-/// The calls in use: the system's own unless a test has put others in.
-WindowsFileCalls& windowsFileCalls();
 
 } // namespace mailbox

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "WindowsFileCalls.h"
+
+namespace mailbox {
+
+/// How long a call is made again while another program holds its file: virus scanners, search
+/// indexers and backup agents open each new file as soon as it is closed and hold it for a
+/// moment, shared for reading and writing but not for deleting.
+inline constexpr ULONGLONG kBusyTimeoutMs = 2000;
+
+// Each makes its call, and while the call fails because another program holds a file, makes it
+// again after pauses growing from 1 ms, until kBusyTimeoutMs have passed since the first try.
+// Each returns the last call's result, with its error as the last error.
+
+/// ReplaceFileW with a backup name, so that each failure but one leaves both files where they were.
+BOOL replaceWhileBusy(const FileCalls& calls, LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup);
+/// MoveFileExW to a name that is free.
+BOOL moveWhileBusy(const FileCalls& calls, LPCWSTR from, LPCWSTR to);
+/// DeleteFileW; true also when the file has gone meanwhile.
+BOOL deleteWhileBusy(const FileCalls& calls, LPCWSTR file);
+
+} // namespace mailbox
