@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowControls.h"
 
+#include "KeepResponding.h"
 #include "Label.h"
 #include "WideText.h"
 #include "common/EncodedWords.h"
@@ -67,6 +68,7 @@ void WindowControls::repaint(Control which)
     HWND target = control(which);
     InvalidateRect(target, nullptr, TRUE);
     UpdateWindow(target);
+    keepResponding();
 }
 
 HWND WindowControls::label(Label which) const
