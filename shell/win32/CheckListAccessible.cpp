@@ -130,6 +130,14 @@ HRESULT CheckListAccessible::listText(TextQuestion question, VARIANT child, BSTR
         child, [&] { return standard(question, child, text); }, noneForRows);
 }
 
+HRESULT CheckListAccessible::emptied(VARIANT* answer) const
+{
+    if (!answer)
+        return E_POINTER;
+    VariantInit(answer);
+    return list_ ? S_OK : CO_E_OBJNOTCONNECTED;
+}
+
 /// The rows are simple elements: they have no objects of their own, only child numbers.
 HRESULT CheckListAccessible::get_accChild(VARIANT child, IDispatch** object)
 {
@@ -225,11 +233,8 @@ HRESULT CheckListAccessible::get_accKeyboardShortcut(VARIANT child, BSTR* shortc
 /// The focus is on the current row while the list has it; on the list itself when it is empty.
 HRESULT CheckListAccessible::get_accFocus(VARIANT* child)
 {
-    if (!child)
-        return E_POINTER;
-    VariantInit(child);
-    if (!list_)
-        return CO_E_OBJNOTCONNECTED;
+    if (const HRESULT ready = emptied(child); FAILED(ready))
+        return ready;
     if (GetFocus() != list_->handle())
         return S_FALSE;
     const int current = list_->current();
@@ -239,11 +244,8 @@ HRESULT CheckListAccessible::get_accFocus(VARIANT* child)
 /// No selected row: nothing; one: its child number; several: an enumerator of theirs.
 HRESULT CheckListAccessible::get_accSelection(VARIANT* children)
 {
-    if (!children)
-        return E_POINTER;
-    VariantInit(children);
-    if (!list_)
-        return CO_E_OBJNOTCONNECTED;
+    if (const HRESULT ready = emptied(children); FAILED(ready))
+        return ready;
     std::vector<LONG> selected;
     const std::vector<bool> rows = list_->selection();
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -344,11 +346,8 @@ HRESULT CheckListAccessible::accNavigate(long direction, VARIANT start, VARIANT*
 
 HRESULT CheckListAccessible::accHitTest(long left, long top, VARIANT* child)
 {
-    if (!child)
-        return E_POINTER;
-    VariantInit(child);
-    if (!list_)
-        return CO_E_OBJNOTCONNECTED;
+    if (const HRESULT ready = emptied(child); FAILED(ready))
+        return ready;
     HWND list = list_->handle();
     POINT point{left, top};
     ScreenToClient(list, &point);

@@ -58,6 +58,8 @@ private:
     /// The system's answer for the list box's window.
     template <class Method, class... Arguments> HRESULT standard(Method method, Arguments... arguments) const;
     LONG rowState(int row) const;
+    /// Empties an answer before it is given: fails when there is nowhere to put it, or no list.
+    HRESULT emptied(VARIANT* answer) const;
     /// A text that the list has, as the system gives it, and its rows have not.
     using TextQuestion = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
     HRESULT listText(TextQuestion question, VARIANT child, BSTR* text) const;
