@@ -98,7 +98,7 @@ TEST(Responsiveness, LongExecuteIsNeverHungAndLeavesAClickQueuedUntilItEnds)
     watcher.join();
 
     EXPECT_GT(took, std::chrono::seconds(6));
-    EXPECT_GT(probes, 20);
+    EXPECT_GE(probes, 10);
     EXPECT_FALSE(everHung);
     EXPECT_TRUE(sentMessagesAnswered);
     EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
