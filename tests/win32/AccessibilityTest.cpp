@@ -353,6 +353,16 @@ TEST_F(AccessibilityTest, TicksByClickSpaceBarAndPopupCommandsShowAsCheckedAndAr
     EXPECT_EQ(SendMessageW(lista, LB_GETITEMDATA, 2, 0), 1);
 }
 
+TEST_F(AccessibilityTest, ManyRowsSelectedAtOnceComeAsOneEvent)
+{
+    listAndFindTheList(messages(30), 30);
+    EventRecorder events(program.id(), lista);
+    popupCommand(Selectall2);
+    std::vector<Event> seen;
+    pumpUntil([&] { return !(seen = events.take()).empty(); });
+    EXPECT_EQ(seen, (std::vector<Event>{{EVENT_OBJECT_SELECTIONWITHIN, CHILDID_SELF}}));
+}
+
 TEST(ListAccessibility, AnObjectKeptAfterTheListIsGoneSaysSo)
 {
     const ComApartment apartment;
