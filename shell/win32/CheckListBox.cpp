@@ -1,13 +1,59 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CheckListBox.h"
 
+#include "CheckListAccessible.h"
+#include "SelectionEvents.h"
+
+#include <optional>
 #include <vector>
 #include <windowsx.h>
+
+namespace {
+
+/// The messages after which the current row or the selection may have moved: the list box's
+/// own clicks, drags and keys, and its gaining the focus.
+bool movesTheMarks(HWND list, UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SETFOCUS:
+        return true;
+    case WM_MOUSEMOVE:
+    case WM_TIMER:
+        return GetCapture() == list;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CheckListBox::~CheckListBox()
+{
+    if (list_)
+        RemoveWindowSubclass(list_, subclassProcedure, 0);
+    detach();
+}
 
 void CheckListBox::attach(HWND list)
 {
     list_ = list;
     SetWindowSubclass(list_, subclassProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+/// The accessible object may outlive the list in a screen reader's hands; from now on it
+/// answers that the list is gone.
+void CheckListBox::detach()
+{
+    if (accessible_) {
+        accessible_->disconnect();
+        accessible_->Release();
+        accessible_ = nullptr;
+    }
 }
 
 int CheckListBox::count() const
@@ -26,17 +72,62 @@ void CheckListBox::add(const std::wstring& text)
     SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(index), 0);
 }
 
+std::wstring CheckListBox::text(int index) const
+{
+    const auto length = SendMessageW(list_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::wstring caption(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    caption.resize(static_cast<std::size_t>(std::max<LRESULT>(
+        SendMessageW(list_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(caption.data())), 0)));
+    return caption;
+}
+
 bool CheckListBox::isChecked(int index) const
 {
     return index >= 0 && index < count() && SendMessageW(list_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
 }
 
+/// Keeps the mark and tells screen readers when it changed.
+void CheckListBox::store(int index, bool checked)
+{
+    const bool before = isChecked(index);
+    SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
+    if (before != checked)
+        notifyRowStateChanged(*this, index);
+}
+
 void CheckListBox::setChecked(int index, bool checked)
 {
-    SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
+    store(index, checked);
     RECT row{};
     if (SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row)) != LB_ERR)
         InvalidateRect(list_, &row, FALSE);
+}
+
+void CheckListBox::setCheckedRows(const std::vector<bool>& checked)
+{
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        store(static_cast<int>(i), checked[i]);
+    InvalidateRect(list_, nullptr, FALSE);
+}
+
+std::vector<bool> CheckListBox::selection() const
+{
+    std::vector<bool> selected(static_cast<std::size_t>(count()));
+    const auto chosen = SendMessageW(list_, LB_GETSELCOUNT, 0, 0);
+    if (chosen <= 0)
+        return selected;
+    std::vector<int> rows(static_cast<std::size_t>(chosen));
+    const auto read =
+        SendMessageW(list_, LB_GETSELITEMS, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(rows.data()));
+    for (LRESULT i = 0; i < read; ++i)
+        selected[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])] = true;
+    return selected;
+}
+
+int CheckListBox::current() const
+{
+    const auto caret = static_cast<int>(SendMessageW(list_, LB_GETCARETINDEX, 0, 0));
+    return caret >= 0 && caret < count() ? caret : -1;
 }
 
 void CheckListBox::setItemHeight(int pixels)
@@ -65,10 +156,7 @@ void CheckListBox::draw(const DRAWITEMSTRUCT& item) const
     const UINT state = DFCS_BUTTONCHECK | DFCS_FLAT | (item.itemData == 1 ? DFCS_CHECKED : 0);
     DrawFrameControl(item.hDC, &box, DFC_BUTTON, state);
 
-    const auto length = SendMessageW(list_, LB_GETTEXTLEN, item.itemID, 0);
-    std::wstring caption(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    caption.resize(static_cast<std::size_t>(
-        std::max<LRESULT>(SendMessageW(list_, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(caption.data())), 0)));
+    const std::wstring caption = this->text(static_cast<int>(item.itemID));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT inset = text;
@@ -116,10 +204,25 @@ bool CheckListBox::onKey(UINT message, WPARAM key)
     return true;
 }
 
+/// Answers a screen reader's question for the list's contents with the list's own accessible
+/// object; 0 leaves the other questions to the system.
+LRESULT CheckListBox::onGetObject(WPARAM flags, LPARAM object)
+{
+    // The object's number comes as 32 bits in a wider parameter.
+    if (static_cast<DWORD>(object) != static_cast<DWORD>(OBJID_CLIENT))
+        return 0;
+    if (!accessible_)
+        accessible_ = new CheckListAccessible(*this);
+    return LresultFromObject(__uuidof(IAccessible), flags, accessible_);
+}
+
 LRESULT CALLBACK CheckListBox::subclassProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                  DWORD_PTR self)
 {
     auto* box = reinterpret_cast<CheckListBox*>(self);
+    std::optional<SelectionWatch> watch;
+    if (movesTheMarks(list, message))
+        watch.emplace(*box);
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -134,8 +237,14 @@ LRESULT CALLBACK CheckListBox::subclassProcedure(HWND list, UINT message, WPARAM
         if (box->onKey(message, wParam))
             return 0;
         break;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = box->onGetObject(wParam, lParam))
+            return answer;
+        break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(list, subclassProcedure, 0);
+        box->detach();
+        box->list_ = nullptr;
         break;
     default:
         break;
@@ -145,16 +254,7 @@ LRESULT CALLBACK CheckListBox::subclassProcedure(HWND list, UINT message, WPARAM
 
 std::vector<bool> ListMarks::selection() const
 {
-    std::vector<bool> selected(static_cast<std::size_t>(list_.count()));
-    const auto count = SendMessageW(list_.handle(), LB_GETSELCOUNT, 0, 0);
-    if (count <= 0)
-        return selected;
-    std::vector<int> rows(static_cast<std::size_t>(count));
-    const auto read =
-        SendMessageW(list_.handle(), LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(rows.data()));
-    for (LRESULT i = 0; i < read; ++i)
-        selected[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])] = true;
-    return selected;
+    return list_.selection();
 }
 
 std::vector<bool> ListMarks::checks() const
@@ -167,6 +267,7 @@ std::vector<bool> ListMarks::checks() const
 
 void ListMarks::setSelection(const std::vector<bool>& selected)
 {
+    const SelectionWatch watch(list_);
     HWND list = list_.handle();
     SendMessageW(list, LB_SETSEL, FALSE, -1);
     for (const auto& [first, last] : shell::runsOf(selected))
@@ -175,7 +276,5 @@ void ListMarks::setSelection(const std::vector<bool>& selected)
 
 void ListMarks::setChecks(const std::vector<bool>& checked)
 {
-    for (std::size_t i = 0; i < checked.size(); ++i)
-        SendMessageW(list_.handle(), LB_SETITEMDATA, i, checked[i] ? 1 : 0);
-    InvalidateRect(list_.handle(), nullptr, FALSE);
+    list_.setCheckedRows(checked);
 }

@@ -7,12 +7,21 @@
 
 #include <string>
 
+class CheckListAccessible;
+
 /// The message list: an owner-drawn list box with extended selection whose rows show a check
 /// box before their text. A left click on the box toggles its check mark and makes the row
 /// current without changing the selection; the space bar toggles the current row's. The check mark of each row is the
-/// row's item data, 1 when checked.
+/// row's item data, 1 when checked. A screen reader finds the rows, their texts and their marks
+/// through the list's own accessible object, and hears of every change of a mark or of the
+/// current row.
 class CheckListBox {
 public:
+    CheckListBox() = default;
+    CheckListBox(const CheckListBox&) = delete;
+    CheckListBox& operator=(const CheckListBox&) = delete;
+    ~CheckListBox();
+
     /// Takes over the list box's clicks and keys; the window creates and destroys the list box.
     void attach(HWND list);
     HWND handle() const { return list_; }
@@ -20,8 +29,14 @@ public:
     int count() const;
     void clear();
     void add(const std::wstring& text); ///< appended unchecked and unselected
+    std::wstring text(int index) const; ///< the row's shown text
     bool isChecked(int index) const;    ///< false for an index that is not there
     void setChecked(int index, bool checked);
+    void toggle(int index);
+    /// Sets every row's check mark at once and repaints the list once.
+    void setCheckedRows(const std::vector<bool>& checked);
+    std::vector<bool> selection() const; ///< whether each row is selected
+    int current() const;                 ///< the row that the space bar ticks, -1 when there is none
 
     /// The rows' height and the check box's width, in pixels.
     void setItemHeight(int pixels);
@@ -29,14 +44,19 @@ public:
     void draw(const DRAWITEMSTRUCT& item) const;
 
 private:
+    friend class SelectionWatch;
     static LRESULT CALLBACK subclassProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                               DWORD_PTR self);
     bool onButtonDown(LPARAM at);
     bool onKey(UINT message, WPARAM key);
-    void toggle(int index);
+    LRESULT onGetObject(WPARAM flags, LPARAM object);
+    void store(int index, bool checked);
+    void detach();
 
     HWND list_ = nullptr;
     int itemHeight_ = 13;
+    CheckListAccessible* accessible_ = nullptr; ///< made at a screen reader's first question
+    int watches_ = 0;                           ///< SelectionWatch objects alive on this list
 };
 
 /// The list's two marks for the selection commands; a selection is written as runs of rows.

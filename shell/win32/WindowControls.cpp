@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowControls.h"
 
+#include "KeepResponding.h"
 #include "Label.h"
 #include "WideText.h"
 #include "common/Charset.h"
@@ -54,6 +55,7 @@ void WindowControls::repaint(Control which)
     HWND target = control(which);
     InvalidateRect(target, nullptr, TRUE);
     UpdateWindow(target);
+    keepResponding();
 }
 
 HWND WindowControls::label(Label which) const

@@ -5,12 +5,14 @@
 // every entry empty, before wWinMain runs, and is released after it returns, once the window is
 // gone. Nothing is written at exit.
 
+#include "ComApartment.h"
 #include "Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
+    const ComApartment apartment;
     Tmain main;
     if (!main.create(instance))
         return 1;

@@ -4,6 +4,7 @@
 // window), reads it and presses its buttons.
 
 #include "Remote.h"
+#include "RunningProgram.h"
 #include "TempDir.h"
 #include "Unit1.h"
 #include "Window.h"
@@ -16,32 +17,16 @@ class RealDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        std::wstring program = besideThisProgram(L"quillmere.exe");
-        ASSERT_TRUE(
-            CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-            << utf8(program);
-        ASSERT_TRUE(waitFor([&] { return (main = findWindow(L"Tmain", nullptr, process.dwProcessId)) != nullptr; }));
+        main = program.window();
+        ASSERT_NE(main, nullptr) << utf8(besideThisProgram(L"quillmere.exe"));
         plik_t = GetDlgItem(main, plik_t_id);
         ASSERT_NE(plik_t, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (process.hProcess) {
-            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(process.hProcess, 99);
-            WaitForSingleObject(process.hProcess, 5000);
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
     }
 
     HWND dialogOverTheWindow()
     {
         HWND dialog = nullptr;
-        waitFor([&] { return (dialog = findWindow(L"#32770", main, process.dwProcessId)) != nullptr; });
+        waitFor([&] { return (dialog = findWindow(L"#32770", main, program.id())) != nullptr; });
         return dialog;
     }
 
@@ -49,14 +34,14 @@ protected:
     void closeTheWindow()
     {
         PostMessageW(main, WM_CLOSE, 0, 0);
-        ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(program.process(), 10000), WAIT_OBJECT_0);
         DWORD exitCode = 1;
-        GetExitCodeProcess(process.hProcess, &exitCode);
+        GetExitCodeProcess(program.process(), &exitCode);
         EXPECT_EQ(exitCode, 0u);
     }
 
     TempDir directory;
-    PROCESS_INFORMATION process{};
+    RunningProgram program;
     HWND main = nullptr;
     HWND plik_t = nullptr;
 };

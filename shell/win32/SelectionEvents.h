@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Win32.h"
+
+#include <vector>
+
+class CheckListBox;
+
+/// Active Accessibility's child number for a row: rows count from 1, as 0 is the list itself.
+inline LONG childOfRow(int index)
+{
+    return index + 1;
+}
+
+/// Tells screen readers how the current row and the selection of a check list moved while it
+/// lives: it notes both when made and, when it goes, reports the differences as the system's
+/// focus and selection events for the rows. Only the outermost of nested watches reports.
+class SelectionWatch {
+public:
+    explicit SelectionWatch(CheckListBox& list);
+    ~SelectionWatch();
+    SelectionWatch(const SelectionWatch&) = delete;
+    SelectionWatch& operator=(const SelectionWatch&) = delete;
+
+private:
+    CheckListBox& list_;
+    bool outermost_;
+    bool focused_;
+    int current_;
+    std::vector<bool> selected_;
+};
+
+/// The system's event that a row's state changed, for the row at that index.
+void notifyRowStateChanged(const CheckListBox& list, int index);
