@@ -92,6 +92,10 @@ bool Tmain::create(HINSTANCE instance)
 
 LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (commandRunning_) {
+        if (const std::optional<LRESULT> answer = answerDuringCommand(message, wParam, lParam))
+            return *answer;
+    }
     switch (message) {
     case WM_CREATE:
         onCreate();
@@ -124,6 +128,26 @@ LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     default:
         return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+/// While List or Execute! runs, the window takes only what is sent to it at the command's repaint
+/// steps. What would start a command, move, size or end the window, or end the session is
+/// answered as if it had waited for the command's end: posted again, it comes after the command,
+/// in the order it came; the rest (a screen reader's WM_GETOBJECT, say) is answered at once.
+std::optional<LRESULT> Tmain::answerDuringCommand(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_CLOSE:
+        PostMessageW(window_, message, wParam, lParam);
+        return 0;
+    case WM_QUERYENDSESSION:
+        // Ending the session now would stop Execute! halfway through rewriting the mailbox.
+        return FALSE;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -203,10 +227,14 @@ void Tmain::onSetFocus()
 
 void Tmain::onCommand(WORD command)
 {
-    if (command >= Open1 && command <= Execute1)
+    if (command >= Open1 && command <= Execute1) {
+        // The open dialog has an event loop of its own; List and Execute! run without one.
+        commandRunning_ = command != Open1;
         commands_->run(static_cast<shell::MenuCommand>(command - Open1));
-    else if (command >= Selectall2 && command <= Invertchecks1)
+        commandRunning_ = false;
+    } else if (command >= Selectall2 && command <= Invertchecks1) {
         runSelectionCommand(static_cast<shell::SelectionCommand>(command - Selectall2));
+    }
 }
 
 void Tmain::Open1Click()
@@ -224,6 +252,9 @@ std::filesystem::path Tmain::mailboxPath() const
 
 void Tmain::showError(std::string_view message)
 {
+    // The command has ended. The box's own loop takes what comes, as between commands; a message
+    // posted again would only come straight back to it.
+    commandRunning_ = false;
     showErrorBox(window_, message);
 }
 

@@ -8,6 +8,7 @@
 #include "common/MenuCommands.h"
 
 #include <memory>
+#include <optional>
 
 class WindowControls;
 
@@ -41,6 +42,7 @@ public:
 private:
     friend class BaseWindow<Tmain>;
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::optional<LRESULT> answerDuringCommand(UINT message, WPARAM wParam, LPARAM lParam);
 
     void onCreate();
     void onCommand(WORD command);
@@ -72,4 +74,5 @@ private:
     HWND focused_ = nullptr;                        ///< the control that had the focus when the window lost it
     std::unique_ptr<WindowControls> controls_;      ///< the core's view of the list, the bar and the labels
     std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
+    bool commandRunning_ = false;                   ///< List or Execute! runs, without an event loop
 };
