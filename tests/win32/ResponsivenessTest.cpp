@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A command longer than the system's five seconds of patience: the window answers what is sent
-// to it and is never reported hung, and a click made meanwhile waits until the command ends.
+// to it and is never reported hung, and a click made meanwhile waits until the command ends; what
+// is sent to start a command, close the window or end the session waits for the end too.
 
 #include "ModalRecorder.h"
 #include "Remote.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -55,6 +59,115 @@ std::string withCrLf(const std::string& text)
     for (char byte : text)
         converted += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
     return converted;
+}
+
+/// Dispatches what waited in the queue, as the message loop does between commands.
+void takeQueuedMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+}
+
+/// The window with the three messages listed and the second one ticked, ready for Execute!.
+struct Listed {
+    Listed() : mailbox(directory.write("Inbox", fixtures::kThreeMessages))
+    {
+        window.setPath(mailbox);
+        window.command(List1);
+        window.clickCheckBox(1);
+    }
+
+    TempDir directory;
+    Window window;
+    ModalRecorder user; // no error box is expected
+    std::filesystem::path mailbox;
+};
+
+/// What a message sent from another thread during Execute! got back, and whether it got it
+/// before Execute! ended.
+struct Answer {
+    LRESULT result = -1;
+    bool beforeTheEnd = false;
+};
+
+/// Runs Execute!, made long, and sends the message once it has made its first repaint step.
+Answer sendDuringExecute(Window& window, UINT message, WPARAM wParam)
+{
+    // Every line is a repaint step, 50 ms each.
+    SlowBar bar(window.ProgressBar1, window.lista, std::chrono::milliseconds(50));
+    std::atomic<bool> running{true};
+    Answer answer;
+    std::thread sender([&] {
+        waitFor([&] { return bar.paints > 0; });
+        DWORD_PTR result = 0;
+        // Bounded, so that a send still waiting when the command has ended fails the test rather
+        // than waiting for a thread that waits for this one.
+        if (SendMessageTimeoutW(window.window, message, wParam, 0, SMTO_BLOCK, 5000, &result))
+            answer = Answer{static_cast<LRESULT>(result), running};
+    });
+    window.command(Execute1);
+    running = false;
+    sender.join();
+    return answer;
+}
+
+TEST(Responsiveness, ListSentDuringExecuteRunsAfterIt)
+{
+    Listed listed;
+    ASSERT_EQ(checkedRows(listed.window.lista), std::vector<int>{1});
+    const Answer answer = sendDuringExecute(listed.window, WM_COMMAND, MAKEWPARAM(List1, 0));
+    EXPECT_TRUE(answer.beforeTheEnd);
+    // No List ran inside Execute!: the mailbox and the list are as after Execute! alone.
+    EXPECT_EQ(readBytes(listed.mailbox), fixtures::kThreeMessagesWithoutSecondAttachment);
+    EXPECT_EQ(checkedRows(listed.window.lista), std::vector<int>{1});
+    EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
+    // The List waited, and runs now: the rewritten mailbox's rows, none ticked.
+    takeQueuedMessages();
+    EXPECT_EQ(itemTexts(listed.window.lista).size(), 3u);
+    EXPECT_EQ(checkedRows(listed.window.lista), std::vector<int>{});
+    EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
+}
+
+struct CloseCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+
+    friend void PrintTo(const CloseCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CloseDuringExecute : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseDuringExecute, ClosesTheWindowAfterTheMailboxIsRewritten)
+{
+    Listed listed;
+    const Answer answer = sendDuringExecute(listed.window, GetParam().message, GetParam().wParam);
+    EXPECT_TRUE(answer.beforeTheEnd);
+    EXPECT_TRUE(IsWindow(listed.window.window));
+    EXPECT_EQ(readBytes(listed.mailbox), fixtures::kThreeMessagesWithoutSecondAttachment);
+    EXPECT_EQ(textOf(listed.window.procent),
+              std::to_string(std::count(fixtures::kThreeMessages.begin(), fixtures::kThreeMessages.end(), '\n')) +
+                  " (100%)");
+    EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
+    takeQueuedMessages();
+    EXPECT_FALSE(IsWindow(listed.window.window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, CloseDuringExecute,
+                         ::testing::Values(CloseCase{"Close", WM_CLOSE, 0},
+                                           CloseCase{"SystemMenuClose", WM_SYSCOMMAND, SC_CLOSE}),
+                         [](const ::testing::TestParamInfo<CloseCase>& row) { return std::string(row.param.name); });
+
+TEST(Responsiveness, SessionMayNotEndDuringExecute)
+{
+    Listed listed;
+    const Answer answer = sendDuringExecute(listed.window, WM_QUERYENDSESSION, 0);
+    EXPECT_TRUE(answer.beforeTheEnd);
+    EXPECT_EQ(answer.result, FALSE);
+    EXPECT_EQ(readBytes(listed.mailbox), fixtures::kThreeMessagesWithoutSecondAttachment);
+    EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
+    EXPECT_EQ(SendMessageW(listed.window.window, WM_QUERYENDSESSION, 0, 0), TRUE);
 }
 
 TEST(Responsiveness, LongExecuteIsNeverHungAndLeavesAClickQueuedUntilItEnds)
@@ -107,9 +220,7 @@ TEST(Responsiveness, LongExecuteIsNeverHungAndLeavesAClickQueuedUntilItEnds)
     EXPECT_EQ(readBytes(mailbox), withCrLf(fixtures::kThreeMessages));
     EXPECT_EQ(checkedRows(window.lista), std::vector<int>{});
     // Then the window takes it, as the message loop does between commands.
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&message);
+    takeQueuedMessages();
     EXPECT_EQ(checkedRows(window.lista), std::vector<int>{0});
 }
 
