@@ -69,6 +69,8 @@ TEST_F(RealDialogsTest, ErrorBoxIsAModalStopBoxWithOneOkButton)
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_EQ(remoteText(buttons.front()), L"OK");
     EXPECT_EQ(GetDlgCtrlID(buttons.front()), IDOK);
+    // The command has ended with its error: the session may end while the box is up.
+    EXPECT_EQ(SendMessageW(main, WM_QUERYENDSESSION, 0, 0), TRUE);
 
     PostMessageW(buttons.front(), BM_CLICK, 0, 0);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
