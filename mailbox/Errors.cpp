@@ -39,6 +39,11 @@ Error cannotCreate(const std::filesystem::path& path, std::string_view reason)
     return Error(fileError("Cannot create file", path, reason));
 }
 
+Error notEnoughSpace(const std::filesystem::path& path)
+{
+    return cannotCreate(path, "Not enough free space");
+}
+
 Error streamReadError()
 {
     return Error("Stream read error");

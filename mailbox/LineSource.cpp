@@ -1,48 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LineSource.h"
 
+#include "BlockSizes.h"
 #include "Errors.h"
 #include "LineBreaks.h"
-#include "ProfileLock.h"
 
 #include <cstring>
 
 namespace mailbox {
 
-namespace {
-
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// Tiny blocks, so that the fuzzer's short inputs cross block ends and outgrow the buffer.
-constexpr std::size_t kBlockSize = 64;
-#else
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-#endif
-
-/// The file whose lines were counted last, and their count, so that Execute! after List need
-/// not count again.
-struct CountedFile {
-    FileIdentity identity;
-    std::int64_t lines = -1; ///< -1 while no settled file has been counted
-};
-CountedFile lastCounted;
-
-} // namespace
-
-LineSource::LineSource(const std::filesystem::path& path) : file_(path), buffer_(kBlockSize)
+LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& scanned)
+    : path_(path), file_(path), buffer_(kReadBlock)
 {
-    if (mailClientRunning(path))
-        throw cannotOpen(path, kMailClientRunning);
-    if (file_.settled() && lastCounted.lines >= 0 && lastCounted.identity == file_.identity()) {
-        count_ = lastCounted.lines;
+    if (scanned.lines >= 0 && scanned.identity == file_.identity()) {
+        count_ = scanned.lines;
         return;
     }
     LineCounter counter;
-    while (const std::size_t got = file_.read(buffer_.data(), buffer_.size()))
+    std::uint64_t bytes = 0;
+    while (const std::size_t got = file_.read(buffer_.data(), buffer_.size())) {
         counter.add(std::string_view(buffer_.data(), got));
+        bytes += got;
+    }
+    if (bytes != file_.identity().size)
+        changedMeanwhile();
     count_ = counter.lines();
     file_.rewind();
-    if (file_.settled())
-        lastCounted = CountedFile{file_.identity(), count_};
+}
+
+ScannedFile LineSource::scanned() const
+{
+    return file_.settled() ? ScannedFile{file_.identity(), count_} : ScannedFile{file_.identity(), -1};
 }
 
 bool LineSource::next(std::string_view& line)
@@ -59,15 +47,20 @@ bool LineSource::next(std::string_view& line)
             const bool crlf = *brk == '\r' && brk + 1 != stop && brk[1] == '\n';
             begin_ = static_cast<std::size_t>(brk - base) + (crlf ? 2 : 1);
             searched_ = 0;
+            deliver(1);
             return true;
         }
         searched_ = static_cast<std::size_t>(brk - (base + begin_));
         if (atEnd_) {
-            if (begin_ == end_)
+            if (begin_ == end_) {
+                if (delivered_ != count_)
+                    changedMeanwhile();
                 return false;
+            }
             line = std::string_view(base + begin_, end_ - begin_);
             begin_ = end_;
             searched_ = 0;
+            deliver(1);
             return true;
         }
         refill();
@@ -86,12 +79,14 @@ std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
             --stop;
         const LineRun run = runUntilMarked(base + begin_, base + stop, marks, most - skipped);
         skipped += run.lines;
+        deliver(run.lines);
         begin_ = static_cast<std::size_t>(run.end - base);
         if (run.marked || skipped == most)
             return skipped;
         if (atEnd_) {
             if (begin_ < end_) { // the last line, without a break
                 ++skipped;
+                deliver(1);
                 begin_ = end_;
             }
             return skipped;
@@ -105,6 +100,8 @@ void LineSource::restart()
     file_.rewind();
     begin_ = end_ = searched_ = 0;
     atEnd_ = false;
+    delivered_ = 0;
+    bytesRead_ = 0;
 }
 
 void LineSource::refill()
@@ -116,11 +113,27 @@ void LineSource::refill()
         end_ = unread;
     }
     // A line longer than the buffer grows it.
-    if (end_ + kBlockSize / 2 > buffer_.size())
+    if (end_ + kReadBlock / 2 > buffer_.size())
         buffer_.resize(buffer_.size() * 2);
     const std::size_t got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
     end_ += got;
+    bytesRead_ += got;
     atEnd_ = got == 0;
+    // More bytes than at the start, or fewer at the end: the lines are no longer those counted.
+    if (bytesRead_ > file_.identity().size || (atEnd_ && bytesRead_ != file_.identity().size))
+        changedMeanwhile();
+}
+
+void LineSource::deliver(std::int64_t lines)
+{
+    delivered_ += lines;
+    if (delivered_ > count_)
+        changedMeanwhile();
+}
+
+void LineSource::changedMeanwhile() const
+{
+    throw cannotOpen(path_, kChangedMeanwhile);
 }
 
 } // namespace mailbox

@@ -4,6 +4,7 @@
 #include "Ascii.h"
 #include "Errors.h"
 #include "LineSource.h"
+#include "ProfileLock.h"
 #include "Progress.h"
 #include "SafeRewrite.h"
 
@@ -61,46 +62,28 @@ struct SizeCount {
 /// The removal's rules over the whole mailbox: each line that stays goes to output.append.
 template <class Output> void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
 {
-    const std::int64_t lineCount = lines.count();
-    auto showProgress = [&](std::int64_t lineNumber) {
-        controls.setPosition(progressPosition(lineNumber, lineCount));
-        controls.setCaption(Label::procent,
-                            std::to_string(lineNumber) + " (" + std::to_string(controls.position()) + "%)");
-    };
-
-    RepaintCadence cadence(lineCount);
+    PassProgress progress(controls, PassProgress::Pass::Removal, lines.count());
     std::int64_t current = -1; // index of the current message's entry
     Delimiters delimiters;
     LineMarks bodyEnds{};
     PartState state;
     bool previousEmpty = false;
-    std::int64_t lineNumber = 0;
     std::string_view line;
     for (;;) {
         // Lines of a dropped body change nothing up to a delimiter, the next message's date line,
         // or an empty line (which an mbox separator may follow): those go unwritten in bulk.
-        if (state.dropsLine() && !previousEmpty) {
-            const std::int64_t skipped = lines.skipUnmarked(bodyEnds, cadence.quietLines());
-            lineNumber += skipped;
-            cadence.pass(skipped);
-        }
+        if (state.dropsLine() && !previousEmpty)
+            progress.passed(lines.skipUnmarked(bodyEnds, progress.quietLines()));
         if (!lines.next(line))
             break;
-        ++lineNumber;
-        // Labels show their text only when painted, so the texts are set where a paint follows.
-        if (cadence.due()) {
-            showProgress(lineNumber);
-            controls.repaint(Control::ProgressBar1);
-            controls.repaint(Control::procent);
-            controls.repaint(Control::z);
-        }
+        progress.read();
 
         const auto nextEntry = static_cast<std::size_t>(current + 1);
         if (nextEntry < kTableSize && line == table[nextEntry].data) {
             ++current;
             state.leavePart();
             if (current >= controls.itemCount()) {
-                showProgress(lineNumber);
+                progress.show();
                 throw listIndexOutOfBounds(current);
             }
             state.checked = controls.isChecked(current);
@@ -135,15 +118,16 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
         }
         previousEmpty = line.empty();
     }
-    if (lineNumber > 0)
-        showProgress(lineNumber);
+    progress.finish();
 }
 
 } // namespace
 
-void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table)
+void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table,
+                       const ScannedFile& scanned)
 {
-    LineSource lines(mailboxPath);
+    refuseWhileMailClientRuns(mailboxPath);
+    LineSource lines(mailboxPath, scanned);
     controls.setCaption(Label::z, std::to_string(lines.count()));
 
     // Every line may gain a byte when its break becomes CR LF. Where even that does not fit, a
@@ -152,14 +136,14 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     if (!hasRoomFor(mailboxPath, newSize)) {
         SizeCount size;
         removalPass(lines, controls, table, size);
-        lines.restart();
         newSize = size.bytes;
+        if (!hasRoomFor(mailboxPath, newSize))
+            throw notEnoughSpace(mailboxPath);
+        lines.restart();
     }
     SafeRewrite output(mailboxPath, lines.identity(), newSize);
     removalPass(lines, controls, table, output);
-    lines.closeBeforeReplacement();
-    output.commit();
-    lines.closeReplaced();
+    output.commit(lines.file());
 }
 
 } // namespace mailbox

@@ -1,22 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SafeRewrite.h"
 
+#include "BlockSizes.h"
 #include "ProfileLock.h"
 
 #include <cstring>
 
 namespace mailbox {
-
-namespace {
-
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// A tiny buffer, so that the fuzzer's short inputs are written in several blocks.
-constexpr std::size_t kBufferSize = 256;
-#else
-constexpr std::size_t kBufferSize = std::size_t{4} << 20;
-#endif
-
-} // namespace
 
 bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize)
 {
@@ -38,7 +28,7 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
         return;
     }
     if (!hasRoomFor(target_, newSize)) {
-        fail(cannotCreate(mailbox_, "Not enough free space"));
+        fail(notEnoughSpace(mailbox_));
         return;
     }
     try {
@@ -47,7 +37,7 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
         fail(std::move(created));
         return;
     }
-    buffer_.resize(kBufferSize);
+    buffer_.resize(kWriteBuffer);
 }
 
 void SafeRewrite::append(std::string_view line)
@@ -80,7 +70,7 @@ void SafeRewrite::fail(Error error)
         failure_ = std::move(error);
 }
 
-void SafeRewrite::commit()
+void SafeRewrite::commit(InputFile& loaded)
 {
     try {
         if (!failure_)
@@ -90,10 +80,11 @@ void SafeRewrite::commit()
         temporary_->finish();
         FileIdentity now;
         if (!currentIdentity(target_, now) || now != loaded_)
-            throw cannotCreate(mailbox_, "The mailbox was changed by another program while it was processed");
+            throw cannotCreate(mailbox_, kChangedMeanwhile);
         // A mail client started while the pass ran must not have the file replaced under it.
         if (mailClientRunning(target_))
             throw cannotOpen(mailbox_, kMailClientRunning);
+        loaded.close();
         temporary_->replaceTarget();
     } catch (...) {
         temporary_.reset();

@@ -31,9 +31,10 @@ public:
 
     void append(std::string_view line); ///< the line and CR LF
 
-    /// Throws cannotCreate or streamWriteError; the mailbox is unchanged then, unless the error
-    /// says where its old and new contents are kept.
-    void commit();
+    /// Closes the loaded mailbox, as Windows replaces no file that is still open, and puts the new
+    /// content in its place. Throws cannotCreate or streamWriteError; the mailbox is unchanged
+    /// then, unless the error says where its old and new contents are kept.
+    void commit(InputFile& loaded);
 
 private:
     void flushBuffer();

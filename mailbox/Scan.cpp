@@ -4,6 +4,7 @@
 #include "Ascii.h"
 #include "Errors.h"
 #include "LineSource.h"
+#include "ProfileLock.h"
 #include "Progress.h"
 
 #include <string>
@@ -49,36 +50,21 @@ void recordHeaders(std::string_view line, TWiadomosc& entry)
 
 } // namespace
 
-void scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
+ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
 {
     controls.clearItems();
+    refuseWhileMailClientRuns(mailboxPath);
     LineSource lines(mailboxPath);
-    const std::int64_t lineCount = lines.count();
-
-    auto showProgress = [&](std::int64_t lineNumber) {
-        controls.setPosition(progressPosition(lineNumber, lineCount));
-        controls.setCaption(Label::procent, std::to_string(controls.position()) + "%");
-    };
-
-    RepaintCadence cadence(lineCount);
+    PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
     std::int64_t last = -1; // index of the entry opened most recently
-    std::int64_t lineNumber = 0;
     bool overflow = false;
     std::string_view line;
     for (;;) {
         // Lines without a marker byte move only the line number, which shows at a repaint.
-        const std::int64_t skipped = lines.skipUnmarked(kMarkerBytes, cadence.quietLines());
-        lineNumber += skipped;
-        cadence.pass(skipped);
+        progress.passed(lines.skipUnmarked(kMarkerBytes, progress.quietLines()));
         if (!lines.next(line))
             break;
-        ++lineNumber;
-        // Labels show their text only when painted, so the texts are set where a paint follows.
-        if (cadence.due()) {
-            showProgress(lineNumber);
-            controls.repaint(Control::ProgressBar1);
-            controls.repaint(Control::procent);
-        }
+        progress.read();
         if (startsWithLowered(line, kDateMarker)) {
             if (static_cast<std::size_t>(last + 1) == kMaxMessages) {
                 overflow = true;
@@ -89,8 +75,7 @@ void scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& t
         if (last >= 0)
             recordHeaders(line, table[static_cast<std::size_t>(last)]);
     }
-    if (lineNumber > 0)
-        showProgress(lineNumber);
+    progress.finish();
 
     const auto found = static_cast<std::size_t>(last + 1);
     table[found].data = kEndMarker;
@@ -101,6 +86,7 @@ void scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& t
     controls.setCaption(Label::ilosc, std::to_string(found));
     if (overflow)
         throw tooManyMessages();
+    return lines.scanned();
 }
 
 } // namespace mailbox

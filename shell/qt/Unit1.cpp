@@ -224,12 +224,13 @@ void Tmain::Open1Click()
 
 void Tmain::List1Click()
 {
-    runCommand([this] { mailbox::scan(nativePath(plik_t->text()), *controls_, mailbox::wiadomosci); });
+    runCommand([this] { scanned_ = mailbox::scan(nativePath(plik_t->text()), *controls_, mailbox::wiadomosci); });
 }
 
 void Tmain::Execute1Click()
 {
-    runCommand([this] { mailbox::removeAttachments(nativePath(plik_t->text()), *controls_, mailbox::wiadomosci); });
+    runCommand([this] { mailbox::removeAttachments(nativePath(plik_t->text()), *controls_, mailbox::wiadomosci, scanned_);
+    });
 }
 
 void Tmain::Selectall2Click()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailbox/ScannedFile.h"
+
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -67,5 +69,6 @@ private:
 
     QLabel* plik_tEditLabel; ///< the path edit's label, above it
     std::unique_ptr<WidgetControls> controls_;
+    mailbox::ScannedFile scanned_; ///< what the last List learnt of its file, beside the message table
     bool frameFitted_ = false;
 };

@@ -239,12 +239,13 @@ void Tmain::Open1Click()
 
 void Tmain::List1Click()
 {
-    runCommand([this] { mailbox::scan(windowText(plik_t), *controls_, mailbox::wiadomosci); });
+    runCommand([this] { scanned_ = mailbox::scan(windowText(plik_t), *controls_, mailbox::wiadomosci); });
 }
 
 void Tmain::Execute1Click()
 {
-    runCommand([this] { mailbox::removeAttachments(windowText(plik_t), *controls_, mailbox::wiadomosci); });
+    runCommand(
+        [this] { mailbox::removeAttachments(windowText(plik_t), *controls_, mailbox::wiadomosci, scanned_); });
 }
 
 void Tmain::runSelectionCommand(shell::SelectionCommand command)

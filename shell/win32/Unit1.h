@@ -5,6 +5,7 @@
 #include "CheckListBox.h"
 #include "Handles.h"
 #include "OpenDialog.h"
+#include "mailbox/ScannedFile.h"
 
 #include <functional>
 #include <memory>
@@ -72,4 +73,5 @@ private:
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;       ///< the pixels per inch of the window's monitor
     HWND focused_ = nullptr;                   ///< the control that had the focus when the window lost it
     std::unique_ptr<WindowControls> controls_; ///< the core's view of the list, the bar and the labels
+    mailbox::ScannedFile scanned_;             ///< what the last List learnt of its file, beside the message table
 };

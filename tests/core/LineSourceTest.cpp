@@ -269,9 +269,9 @@ TEST(LineSource, DirectoryFailsWithOpenError)
               "Cannot open file \"" + dir.path().string() + "\". " + reasons::directory());
 }
 
-// A settled file's count is kept for the next reader of the same identity; a change that keeps
-// the size, even within the clock tick of the count, must still be counted anew.
-TEST(LineSource, CountsAgainAFileChangedSinceItsLastCount)
+// The count List hands on is reused only for the file it counted, and only where that file had
+// settled; a change that keeps the size, even within the clock tick of the count, is counted anew.
+TEST(LineSource, ReusesAHandedCountOnlyForTheUnchangedFile)
 {
     struct Case {
         const char* name;
@@ -286,9 +286,13 @@ TEST(LineSource, CountsAgainAFileChangedSinceItsLastCount)
         const auto file = dir.write("box", "one\ntwo\n");
         if (c.settledFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(mailbox::LineSource(file).count(), 2) << c.name;
-        EXPECT_EQ(mailbox::LineSource(file).count(), 2) << c.name;
+        const mailbox::ScannedFile scanned = mailbox::LineSource(file).scanned();
+        if (c.settledFirst) {
+            EXPECT_EQ(scanned.lines, 2) << c.name;
+        }
+        // A count handed on for this identity is taken as it is, without reading the file.
+        EXPECT_EQ(mailbox::LineSource(file, mailbox::ScannedFile{scanned.identity, 5}).count(), 5) << c.name;
         dir.write("box", "\n\n\n\n\n\n\n\n");
-        EXPECT_EQ(mailbox::LineSource(file).count(), 8) << c.name;
+        EXPECT_EQ(mailbox::LineSource(file, mailbox::ScannedFile{scanned.identity, 5}).count(), 8) << c.name;
     }
 }

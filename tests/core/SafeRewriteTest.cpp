@@ -58,7 +58,8 @@ TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
     rewrite.append("one");
     source.reset(); // on Windows, no other program may write the mailbox while it is read
     dir.write("Inbox", "one\ntwo, appended by a mail client\n");
-    EXPECT_EQ(errorText([&] { rewrite.commit(); }),
+    mailbox::InputFile reopened(file);
+    EXPECT_EQ(errorText([&] { rewrite.commit(reopened); }),
               "Cannot create file \"" + file.string() +
                   "\". The mailbox was changed by another program while it was processed");
     EXPECT_EQ(readBytes(file), "one\ntwo, appended by a mail client\n");
@@ -88,8 +89,8 @@ TEST(SafeRewrite, OtherHardLinksKeepTheOldContent)
     EXPECT_EQ(readBytes(dir.path() / "snapshot"), kOneAttachment);
 }
 
-// A large mailbox's replaced content is freed by another process, a small one's by this one;
-// either way this process keeps no descriptor of it.
+// The replaced content is closed before the replacement, whatever the mailbox's size: this
+// process keeps no descriptor of it.
 TEST(SafeRewrite, KeepsNoDescriptorOfTheReplacedContent)
 {
     TempDir dir;

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+
+namespace mailbox {
+
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Tiny blocks, so that the fuzzer's short inputs cross block edges, make lines longer than a
+// block, and are written in several pieces.
+inline constexpr std::size_t kReadBlock = 64;
+inline constexpr std::size_t kWriteBuffer = 256;
+#else
+inline constexpr std::size_t kReadBlock = std::size_t{1} << 20;   ///< the mailbox is read in blocks of this size
+inline constexpr std::size_t kWriteBuffer = std::size_t{4} << 20; ///< the new content is written in pieces of this size
+#endif
+
+} // namespace mailbox
