@@ -33,7 +33,7 @@ ScannedFile LineSource::scanned() const
     return file_.settled() ? ScannedFile{file_.identity(), count_} : ScannedFile{file_.identity(), -1};
 }
 
-bool LineSource::next(std::string_view& line)
+bool LineSource::next(LinePiece& piece)
 {
     for (;;) {
         const char* const base = buffer_.data();
@@ -43,27 +43,39 @@ bool LineSource::next(std::string_view& line)
         // A CR as the last byte read may be the first half of CR LF: read on before deciding.
         const bool undecided = brk != stop && *brk == '\r' && brk + 1 == stop && !atEnd_;
         if (brk != stop && !undecided) {
-            line = std::string_view(base + begin_, static_cast<std::size_t>(brk - (base + begin_)));
+            piece = {std::string_view(base + begin_, static_cast<std::size_t>(brk - (base + begin_))), !inLine_, true};
             const bool crlf = *brk == '\r' && brk + 1 != stop && brk[1] == '\n';
             begin_ = static_cast<std::size_t>(brk - base) + (crlf ? 2 : 1);
-            searched_ = 0;
-            deliver(1);
+            endLine();
             return true;
         }
         searched_ = static_cast<std::size_t>(brk - (base + begin_));
         if (atEnd_) {
-            if (begin_ == end_) {
+            if (begin_ == end_ && !inLine_) {
                 if (delivered_ != count_)
                     changedMeanwhile();
                 return false;
             }
-            line = std::string_view(base + begin_, end_ - begin_);
+            // The last line, without a break.
+            piece = {std::string_view(base + begin_, end_ - begin_), !inLine_, true};
             begin_ = end_;
-            searched_ = 0;
-            deliver(1);
+            endLine();
             return true;
         }
-        refill();
+        if (refill())
+            continue;
+        // A block full of one line's bytes: hand them out as a piece, or, where only the CR
+        // that ends the line is in doubt, as the line's last piece.
+        piece = {std::string_view(base, undecided ? end_ - 1 : end_), !inLine_, undecided};
+        begin_ = end_;
+        if (undecided) {
+            pendingCr_ = true;
+            endLine();
+        } else {
+            inLine_ = true;
+            searched_ = 0;
+        }
+        return true;
     }
 }
 
@@ -91,7 +103,8 @@ std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
             }
             return skipped;
         }
-        refill();
+        if (!refill()) // the line goes on beyond the block: next() hands it out in pieces
+            return skipped;
     }
 }
 
@@ -99,12 +112,12 @@ void LineSource::restart()
 {
     file_.rewind();
     begin_ = end_ = searched_ = 0;
-    atEnd_ = false;
+    atEnd_ = inLine_ = pendingCr_ = false;
     delivered_ = 0;
     bytesRead_ = 0;
 }
 
-void LineSource::refill()
+bool LineSource::refill()
 {
     const std::size_t unread = end_ - begin_;
     if (begin_ > 0) {
@@ -112,16 +125,26 @@ void LineSource::refill()
         begin_ = 0;
         end_ = unread;
     }
-    // A line longer than the buffer grows it.
-    if (end_ + kReadBlock / 2 > buffer_.size())
-        buffer_.resize(buffer_.size() * 2);
+    if (end_ == buffer_.size())
+        return false;
     const std::size_t got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
+    if (pendingCr_ && got > 0 && buffer_[end_] == '\n')
+        begin_ = 1; // the LF of a CR LF whose CR ended the last block
+    pendingCr_ = false;
     end_ += got;
     bytesRead_ += got;
     atEnd_ = got == 0;
     // More bytes than at the start, or fewer at the end: the lines are no longer those counted.
     if (bytesRead_ > file_.identity().size || (atEnd_ && bytesRead_ != file_.identity().size))
         changedMeanwhile();
+    return true;
+}
+
+void LineSource::endLine()
+{
+    inLine_ = false;
+    searched_ = 0;
+    deliver(1);
 }
 
 void LineSource::deliver(std::int64_t lines)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Removal.h"
 
-#include "Ascii.h"
+#include "BlockSizes.h"
 #include "Errors.h"
+#include "LineEquality.h"
 #include "LineSource.h"
+#include "MarkerSearch.h"
 #include "ProfileLock.h"
 #include "Progress.h"
 #include "SafeRewrite.h"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr std::string_view kAttachmentMarker = "name=";
 constexpr std::string_view kMboxSeparator = "From ";
+// A line's first piece holds the separator whole, where the line is that long.
+static_assert(kReadBlock >= kMboxSeparator.size());
 
 /// Where the pass stands in the mailbox's message and part structure.
 struct PartState {
@@ -56,10 +60,12 @@ LineMarks bodyEndsOf(const Delimiters& delimiters, const Table& table, std::size
 struct SizeCount {
     std::uintmax_t bytes = 0; ///< what the kept lines so far take with their breaks
 
-    void append(std::string_view line) { bytes += line.size() + kLineEnd.size(); }
+    void write(std::string_view piece) { bytes += piece.size(); }
+    void endLine() { bytes += kLineEnd.size(); }
 };
 
-/// The removal's rules over the whole mailbox: each line that stays goes to output.append.
+/// The removal's rules over the whole mailbox: each line that stays goes to output.write, in
+/// pieces as it is read, followed by output.endLine().
 template <class Output> void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
 {
     PassProgress progress(controls, PassProgress::Pass::Removal, lines.count());
@@ -68,18 +74,50 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
     LineMarks bodyEnds{};
     PartState state;
     bool previousEmpty = false;
-    std::string_view line;
+    LinePiece piece;
     for (;;) {
         // Lines of a dropped body change nothing up to a delimiter, the next message's date line,
         // or an empty line (which an mbox separator may follow): those go unwritten in bulk.
         if (state.dropsLine() && !previousEmpty)
             progress.passed(lines.skipUnmarked(bodyEnds, progress.quietLines()));
-        if (!lines.next(line))
+        if (!lines.next(piece))
             break;
         progress.read();
 
+        // What decides the line's fate is gathered as its pieces pass: whether it equals the next
+        // date line or a delimiter, and whether a part header names a file.
         const auto nextEntry = static_cast<std::size_t>(current + 1);
-        if (nextEntry < kTableSize && line == table[nextEntry].data) {
+        const std::string* const nextDate = nextEntry < kTableSize ? &table[nextEntry].data : nullptr;
+        LineEquality date(nextDate ? std::string_view(*nextDate) : std::string_view());
+        LineEquality open(delimiters.open);
+        LineEquality close(delimiters.close);
+        MarkerSearch attachmentName(kAttachmentMarker);
+        const bool looksForName = state.header && !delimiters.empty();
+        // An mbox separator ends whatever part an unclosed attachment left open, so that the
+        // next message's separator and leading headers are kept.
+        const bool separator = previousEmpty && piece.bytes.starts_with(kMboxSeparator);
+        // Only a kept line can change the state, except by ending a dropped body; so every line
+        // but those of a dropped body is written as it comes. A line of a dropped body is kept
+        // only where it equals the next date line or a delimiter, and is then written as that text.
+        const bool streams = !state.dropsLine() || separator;
+        std::uintmax_t length = 0;
+        for (;;) {
+            date.add(piece.bytes);
+            open.add(piece.bytes);
+            close.add(piece.bytes);
+            if (looksForName)
+                attachmentName.add(piece.bytes, piece.last);
+            if (streams)
+                output.write(piece.bytes);
+            length += piece.bytes.size();
+            if (piece.last)
+                break;
+            lines.next(piece);
+        }
+
+        std::string_view keptAs; // the text the line equals, where that changes the state
+        if (nextDate != nullptr && date.equal()) {
+            keptAs = *nextDate;
             ++current;
             state.leavePart();
             if (current >= controls.itemCount()) {
@@ -87,36 +125,37 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
                 throw listIndexOutOfBounds(current);
             }
             state.checked = controls.isChecked(current);
+            // A date line never equals the new boundary's delimiters, which begin with "--".
             delimiters = Delimiters(table[nextEntry].granica);
             bodyEnds = bodyEndsOf(delimiters, table, nextEntry + 1);
-        }
-
-        if (!delimiters.empty()) {
-            if (line == delimiters.close)
+        } else if (!delimiters.empty()) {
+            if (close.equal()) {
+                keptAs = delimiters.close;
                 state.leavePart();
-            if (state.header && findLowered(line, kAttachmentMarker) != std::string_view::npos) {
+            }
+            if (state.header && attachmentName.found()) {
                 state.header = false;
                 state.attachment = true;
             }
-            if (line == delimiters.open) {
+            if (open.equal()) {
+                keptAs = delimiters.open;
                 state.leavePart();
                 state.header = true;
             }
         }
-
-        // An mbox separator ends whatever part an unclosed attachment left open, so that the
-        // next message's separator and leading headers are kept.
-        if (previousEmpty && line.starts_with(kMboxSeparator))
+        if (separator)
             state.leavePart();
 
-        if (!state.dropsLine())
-            output.append(line);
+        if (!streams && !state.dropsLine())
+            output.write(keptAs);
+        if (streams || !state.dropsLine())
+            output.endLine();
 
-        if (line.empty()) {
+        if (length == 0) {
             state.header = false;
             state.body = true;
         }
-        previousEmpty = line.empty();
+        previousEmpty = length == 0;
     }
     progress.finish();
 }

@@ -4,6 +4,7 @@
 #include "BlockSizes.h"
 #include "ProfileLock.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mailbox {
@@ -40,21 +41,23 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
     buffer_.resize(kWriteBuffer);
 }
 
-void SafeRewrite::append(std::string_view line)
+void SafeRewrite::write(std::string_view piece)
 {
-    if (failure_)
-        return;
-    if (used_ + line.size() + kLineEnd.size() > buffer_.size()) {
-        flushBuffer();
-        if (failure_)
-            return;
-        if (line.size() + kLineEnd.size() > buffer_.size())
-            buffer_.resize(line.size() + kLineEnd.size());
+    while (!failure_ && !piece.empty()) {
+        if (used_ == buffer_.size()) {
+            flushBuffer();
+            continue;
+        }
+        const std::size_t taken = std::min(piece.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, piece.data(), taken);
+        used_ += taken;
+        piece.remove_prefix(taken);
     }
-    std::memcpy(buffer_.data() + used_, line.data(), line.size());
-    used_ += line.size();
-    std::memcpy(buffer_.data() + used_, kLineEnd.data(), kLineEnd.size());
-    used_ += kLineEnd.size();
+}
+
+void SafeRewrite::endLine()
+{
+    write(kLineEnd);
 }
 
 void SafeRewrite::flushBuffer()

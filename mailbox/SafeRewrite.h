@@ -29,7 +29,8 @@ public:
     /// Refuses, at commit(), when the file system has less than newSize bytes free.
     SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize);
 
-    void append(std::string_view line); ///< the line and CR LF
+    void write(std::string_view piece); ///< a line's bytes, or the next piece of them
+    void endLine();                     ///< CR LF
 
     /// Closes the loaded mailbox, as Windows replaces no file that is still open, and puts the new
     /// content in its place. Throws cannotCreate or streamWriteError; the mailbox is unchanged

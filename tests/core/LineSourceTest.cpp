@@ -15,15 +15,31 @@
 
 namespace {
 
+/// The next line, its pieces joined; false after the last.
+bool nextLine(mailbox::LineSource& source, std::string& line)
+{
+    mailbox::LinePiece piece;
+    if (!source.next(piece))
+        return false;
+    EXPECT_TRUE(piece.first);
+    line.assign(piece.bytes);
+    while (!piece.last) {
+        EXPECT_TRUE(source.next(piece));
+        EXPECT_FALSE(piece.first);
+        line.append(piece.bytes);
+    }
+    return true;
+}
+
 std::vector<std::string> readLines(const std::filesystem::path& file, std::int64_t* count = nullptr)
 {
     mailbox::LineSource source(file);
     if (count)
         *count = source.count();
     std::vector<std::string> lines;
-    std::string_view line;
-    while (source.next(line))
-        lines.emplace_back(line);
+    std::string line;
+    while (nextLine(source, line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -153,13 +169,13 @@ Lines skipAndRead(const std::filesystem::path& file, const mailbox::LineMarks& m
 {
     mailbox::LineSource source(file);
     Lines steps;
-    std::string_view line;
+    std::string line;
     for (;;) {
         if (const std::int64_t skipped = source.skipUnmarked(marks, most); skipped > 0)
             steps.push_back(passed(skipped));
-        if (!source.next(line))
+        if (!nextLine(source, line))
             return steps;
-        steps.emplace_back(line);
+        steps.push_back(line);
     }
 }
 
@@ -196,11 +212,17 @@ TEST_P(LineSplitting, PassesOverUnmarkedLines)
          10,
          {"+1", std::string(70, 'y') + "="}},
         {"a limit inside a block of short lines", std::string(60, '\n') + "x", kHolding, 37, {"+37", "", "+23"}},
+        // The line and its CR fill the block, so the pass stops before it and it is read.
         {"a CR LF across the reader's blocks",
          std::string((std::size_t{1} << 20) - 1, 'x') + "\r\ny\n:",
          kHolding,
          10,
-         {"+2", ":"}},
+         {std::string((std::size_t{1} << 20) - 1, 'x'), "+1", ":"}},
+        {"a line longer than the block stops the pass",
+         "a\n" + std::string((std::size_t{3} << 20) + 5, 'x') + "\nb\n:",
+         kHolding,
+         10,
+         {"+1", std::string((std::size_t{3} << 20) + 5, 'x'), "+1", ":"}},
         {"empty file", "", kHolding, 10, {}},
         {"a line beginning with a marker byte", "ab\n-x\nDy\n", kBeginning, 10, {"+1", "-x", "Dy"}},
         {"marker bytes later in a line do not count", "a-\nbD\nc\n", kBeginning, 10, {"+3"}},

@@ -55,7 +55,8 @@ TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
     const auto file = dir.write("Inbox", "one\n");
     auto source = std::make_unique<mailbox::LineSource>(file);
     mailbox::SafeRewrite rewrite(file, source->identity(), source->identity().size);
-    rewrite.append("one");
+    rewrite.write("one");
+    rewrite.endLine();
     source.reset(); // on Windows, no other program may write the mailbox while it is read
     dir.write("Inbox", "one\ntwo, appended by a mail client\n");
     mailbox::InputFile reopened(file);
@@ -73,7 +74,8 @@ TEST(SafeRewrite, UncommittedRewriteChangesNothing)
     {
         mailbox::LineSource source(file);
         mailbox::SafeRewrite rewrite(file, source.identity(), source.identity().size);
-        rewrite.append("something else");
+        rewrite.write("something else");
+        rewrite.endLine();
     }
     EXPECT_EQ(readBytes(file), "one\n");
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
