@@ -24,8 +24,8 @@ public:
     /// Puts the content on disk and closes the file. Throws cannotCreate.
     void finish();
     /// Renames the file over the target and puts the rename on disk; on failure the target
-    /// keeps its old content, or, where neither content can get the target's name back, the
-    /// error says where both are kept. Throws cannotCreate.
+    /// keeps its old content, or, where the old content cannot get the target's name back, the
+    /// error says where each content is, with full paths. Throws cannotCreate.
     void replaceTarget();
 
 private:
