@@ -6,11 +6,31 @@
 #include "LineBreaks.h"
 
 #include <cstring>
+#include <new>
 
 namespace mailbox {
 
+namespace {
+
+/// Room for a block after the unread bytes that are moved to just before an aligned address.
+constexpr std::size_t kCapacity = kReadBlock + kReadAlignment;
+static_assert(kReadBlock % kReadAlignment == 0);
+
+std::size_t alignedUp(std::size_t offset)
+{
+    return (offset + kReadAlignment - 1) / kReadAlignment * kReadAlignment;
+}
+
+} // namespace
+
+void LineSource::FreeAligned::operator()(char* bytes) const
+{
+    ::operator delete[](bytes, std::align_val_t{kReadAlignment});
+}
+
 LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& scanned)
-    : path_(path), file_(path), buffer_(kReadBlock)
+    : path_(path), file_(path),
+      buffer_(static_cast<char*>(::operator new[](kCapacity, std::align_val_t{kReadAlignment})))
 {
     if (scanned.lines >= 0 && scanned.identity == file_.identity()) {
         count_ = scanned.lines;
@@ -18,8 +38,8 @@ LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& sca
     }
     LineCounter counter;
     std::uint64_t bytes = 0;
-    while (const std::size_t got = file_.read(buffer_.data(), buffer_.size())) {
-        counter.add(std::string_view(buffer_.data(), got));
+    while (const std::size_t got = file_.read(buffer_.get(), kReadBlock)) {
+        counter.add(std::string_view(buffer_.get(), got));
         bytes += got;
     }
     if (bytes != file_.identity().size)
@@ -36,7 +56,7 @@ ScannedFile LineSource::scanned() const
 bool LineSource::next(LinePiece& piece)
 {
     for (;;) {
-        const char* const base = buffer_.data();
+        const char* const base = buffer_.get();
         const char* const from = base + begin_ + searched_;
         const char* const stop = base + end_;
         const char* const brk = findBreak(from, stop);
@@ -64,14 +84,17 @@ bool LineSource::next(LinePiece& piece)
         }
         if (refill())
             continue;
-        // A block full of one line's bytes: hand them out as a piece, or, where only the CR
-        // that ends the line is in doubt, as the line's last piece.
-        piece = {std::string_view(base, undecided ? end_ - 1 : end_), !inLine_, undecided};
-        begin_ = end_;
-        if (undecided) {
+        // A block's worth of one line's bytes is waiting: hand out a block of them as a piece, or,
+        // where they are a block and the CR that ends the line, whose LF may follow, the line's
+        // last piece.
+        if (undecided && end_ - begin_ == kReadBlock) {
+            piece = {std::string_view(base + begin_, kReadBlock - 1), !inLine_, true};
+            begin_ = end_;
             pendingCr_ = true;
             endLine();
         } else {
+            piece = {std::string_view(base + begin_, kReadBlock), !inLine_, false};
+            begin_ += kReadBlock;
             inLine_ = true;
             searched_ = 0;
         }
@@ -84,7 +107,7 @@ std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
     std::int64_t skipped = 0;
     searched_ = 0;
     for (;;) {
-        const char* const base = buffer_.data();
+        const char* const base = buffer_.get();
         // A CR as the last byte read may be the first half of CR LF: it waits for the next block.
         std::size_t stop = end_;
         if (!atEnd_ && stop > begin_ && base[stop - 1] == '\r')
@@ -120,16 +143,17 @@ void LineSource::restart()
 bool LineSource::refill()
 {
     const std::size_t unread = end_ - begin_;
-    if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, unread);
-        begin_ = 0;
-        end_ = unread;
-    }
-    if (end_ == buffer_.size())
+    if (unread >= kReadBlock)
         return false;
-    const std::size_t got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
-    if (pendingCr_ && got > 0 && buffer_[end_] == '\n')
-        begin_ = 1; // the LF of a CR LF whose CR ended the last block
+    // The unread bytes go just before an aligned address, where the read goes on.
+    const std::size_t readAt = alignedUp(unread);
+    if (begin_ != readAt - unread)
+        std::memmove(buffer_.get() + readAt - unread, buffer_.get() + begin_, unread);
+    begin_ = readAt - unread;
+    end_ = readAt;
+    const std::size_t got = file_.read(buffer_.get() + end_, kCapacity - end_);
+    if (pendingCr_ && got > 0 && buffer_.get()[end_] == '\n')
+        ++begin_; // the LF of a CR LF whose CR ended the last piece
     pendingCr_ = false;
     end_ += got;
     bytesRead_ += got;

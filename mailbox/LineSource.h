@@ -7,14 +7,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace mailbox {
 
 /// A part of a line, without its break: the whole line, or one of the consecutive pieces of a
 /// line longer than the read block. A line's first piece holds the whole line or a whole block
-/// (kReadBlock bytes); the pieces after it follow until the one that is `last`.
+/// (kReadBlock bytes); the pieces after it, a block each but the last, follow until the one that
+/// is `last`.
 struct LinePiece {
     std::string_view bytes;
     bool first = true; ///< begins its line
@@ -48,8 +49,8 @@ public:
     void restart();
 
 private:
-    /// Keeps the unread bytes and reads more after them, or marks the end; false where the
-    /// block is full of unread bytes.
+    /// Keeps the unread bytes and reads more after them, at an aligned address, or marks the end;
+    /// false where a block's worth of bytes is unread.
     bool refill();
     void endLine();                   ///< counts the line whose last piece was handed out
     void deliver(std::int64_t lines); ///< counts lines handed out; throws where there are more than counted
@@ -60,10 +61,13 @@ private:
     std::int64_t count_ = 0;
     std::int64_t delivered_ = 0;  ///< lines handed out in this pass
     std::uint64_t bytesRead_ = 0; ///< in this pass
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0;    ///< first unread byte
-    std::size_t end_ = 0;      ///< one past the last byte read
-    std::size_t searched_ = 0; ///< bytes from begin_ known to hold no break
+    struct FreeAligned {
+        void operator()(char* bytes) const;
+    };
+    std::unique_ptr<char, FreeAligned> buffer_; ///< a block and the alignment's room before it
+    std::size_t begin_ = 0;                     ///< first unread byte
+    std::size_t end_ = 0;                       ///< one past the last byte read
+    std::size_t searched_ = 0;                  ///< bytes from begin_ known to hold no break
     bool atEnd_ = false;
     bool inLine_ = false;    ///< pieces of the current line were handed out, its last one not yet
     bool pendingCr_ = false; ///< a line ended at a CR that was the block's last byte: an LF next is its break

@@ -212,12 +212,11 @@ TEST_P(LineSplitting, PassesOverUnmarkedLines)
          10,
          {"+1", std::string(70, 'y') + "="}},
         {"a limit inside a block of short lines", std::string(60, '\n') + "x", kHolding, 37, {"+37", "", "+23"}},
-        // The line and its CR fill the block, so the pass stops before it and it is read.
         {"a CR LF across the reader's blocks",
          std::string((std::size_t{1} << 20) - 1, 'x') + "\r\ny\n:",
          kHolding,
          10,
-         {std::string((std::size_t{1} << 20) - 1, 'x'), "+1", ":"}},
+         {"+2", ":"}},
         {"a line longer than the block stops the pass",
          "a\n" + std::string((std::size_t{3} << 20) + 5, 'x') + "\nb\n:",
          kHolding,

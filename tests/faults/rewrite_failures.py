@@ -220,8 +220,7 @@ class MountedFileSystems(FaultCase):
         self.assertRefusedForSpace(scratch, run_driver(scratch.path, "list", "check=none", "execute"))
 
     def test_the_replaced_content_is_freed_after_the_command(self):
-        # The command does not wait for a large mailbox's old content to be freed (another process
-        # frees it); it is freed all the same.
+        # A large mailbox's old content is freed by the command itself, which closes and removes it.
         directory = self.mount_point("tmpfs", "-t", "tmpfs", "-o", "size=96m,mode=0755", "tmpfs")
         scratch = Scratch(attachment_heavy_mailbox(messages=2400), parent=directory)
         self.assertGreater(len(scratch.content), 64 << 20)
