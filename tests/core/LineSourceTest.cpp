@@ -308,9 +308,14 @@ TEST(LineSource, ReusesAHandedCountOnlyForTheUnchangedFile)
         if (c.settledFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const mailbox::ScannedFile scanned = mailbox::LineSource(file).scanned();
+#ifdef _WIN32
+        // A Windows identity has no change time that would show a change within the tick.
+        EXPECT_EQ(scanned.lines, -1) << c.name;
+#else
         if (c.settledFirst) {
             EXPECT_EQ(scanned.lines, 2) << c.name;
         }
+#endif
         // A count handed on for this identity is taken as it is, without reading the file.
         EXPECT_EQ(mailbox::LineSource(file, mailbox::ScannedFile{scanned.identity, 5}).count(), 5) << c.name;
         dir.write("box", "\n\n\n\n\n\n\n\n");

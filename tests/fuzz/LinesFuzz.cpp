@@ -60,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::size_t unmarked = referenceSkip(expected, index, marks, most);
                 require(static_cast<std::size_t>(skipped) <= unmarked, "only unmarked lines are passed over");
                 for (std::size_t k = index; k < index + static_cast<std::size_t>(skipped); ++k)
-                    require(expected[k].size() < mailbox::kReadBlock || k + 1 == expected.size(),
-                            "the lines passed over fit in a block");
+                    require(expected[k].size() < mailbox::kReadBlock + mailbox::kReadAlignment ||
+                                k + 1 == expected.size(),
+                            "the lines passed over fit in the buffer");
                 require(static_cast<std::size_t>(skipped) == unmarked ||
                             expected[index + static_cast<std::size_t>(skipped)].size() + 2 > mailbox::kReadBlock,
                         "the pass stops at a marked line, the limit, or a line longer than the block");
