@@ -199,7 +199,13 @@ class MountedFileSystems(FaultCase):
         content = ONE_ATTACHMENT * 2000
         scratch = Scratch(content, parent=directory)
         self.assertLess(free_bytes(directory), len(ONE_ATTACHMENT_REMOVED) * 2000)
-        self.assertRefusedForSpace(scratch, remove_all(scratch.path))
+        result = remove_all(scratch.path, "status")
+        self.assertRefusedForSpace(scratch, result)
+        # The refusal comes right after the pass that works out the size: that pass repaints as
+        # often as List did, and no third pass follows.
+        listed = run_driver(scratch.path, "list", "status")
+        repaints = lambda output: int(re.search(rb"repaints=(\d+)", output.stdout).group(1))
+        self.assertEqual(repaints(result), 2 * repaints(listed))
 
     def test_the_new_content_decides_where_the_worst_case_does_not_fit(self):
         # Attachments make up most of the mailbox, and the tmpfs holds it but not a second copy:
