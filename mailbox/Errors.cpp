@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Errors.h"
 
+#include "PlatformText.h"
 #include "Wiadomosc.h"
-#include <system_error>
-
-#ifdef _WIN32
-#include "WindowsApi.h"
-#endif
 
 namespace mailbox {
 
@@ -39,6 +35,11 @@ Error cannotCreate(const std::filesystem::path& path, std::string_view reason)
     return Error(fileError("Cannot create file", path, reason));
 }
 
+Error notEnoughSpace(const std::filesystem::path& path)
+{
+    return cannotCreate(path, "Not enough free space");
+}
+
 Error streamReadError()
 {
     return Error("Stream read error");
@@ -62,23 +63,7 @@ Error tooManyMessages()
 
 std::string systemReason(int errorCode)
 {
-#ifdef _WIN32
-    // The system's text in UTF-8, as the paths are, rather than in the ANSI code page.
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                              FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr, static_cast<DWORD>(errorCode), 0, reinterpret_cast<LPWSTR>(&text), 0,
-                                          nullptr);
-    std::string reason;
-    if (length > 0) {
-        const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        reason.resize(static_cast<std::size_t>(size));
-        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), reason.data(), size, nullptr, nullptr);
-    }
-    ::LocalFree(text);
-#else
-    std::string reason = std::system_category().message(errorCode);
-#endif
+    std::string reason = systemText(errorCode);
     while (!reason.empty() && isTrimmedFromReason(static_cast<unsigned char>(reason.back())))
         reason.pop_back();
     return reason;
@@ -92,12 +77,7 @@ std::string fullPathText(const std::filesystem::path& path)
     std::filesystem::path full = std::filesystem::absolute(path, ignored);
     if (full.empty())
         full = path;
-#ifdef _WIN32
-    const std::u8string bytes = full.lexically_normal().u8string();
-    return std::string(bytes.begin(), bytes.end());
-#else
-    return full.lexically_normal().native();
-#endif
+    return pathBytes(full.lexically_normal());
 }
 
 std::string errorBoxText(std::string_view message)

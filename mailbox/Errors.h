@@ -15,10 +15,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The reason given when the mailbox changed between two reads of one command.
+inline constexpr std::string_view kChangedMeanwhile =
+    "The mailbox was changed by another program while it was processed";
+
 /// "Cannot open file "<full path>". <reason>"
 Error cannotOpen(const std::filesystem::path& path, std::string_view reason);
 /// "Cannot create file "<full path>". <reason>"
 Error cannotCreate(const std::filesystem::path& path, std::string_view reason);
+/// Refuses a rewrite whose new content the mailbox's file system has no room for.
+Error notEnoughSpace(const std::filesystem::path& path);
 Error streamReadError();
 Error streamWriteError();
 Error listIndexOutOfBounds(std::int64_t index);

@@ -30,13 +30,9 @@ public:
     /// Reads up to capacity bytes; 0 at the end of the file. Throws streamReadError.
     std::size_t read(char* into, std::size_t capacity);
     void rewind();
-    /// Closes the file without waiting for the system to free its content, which takes a while
-    /// for a large file whose last name is gone; a small file, or where the platform cannot,
-    /// it simply closes.
-    void closeWithoutWaiting();
-    /// Closes the file where the platform replaces no file that is still open (Windows, without
-    /// delete sharing); elsewhere the file stays open until closeWithoutWaiting().
-    void closeBeforeReplacement();
+    /// Closes the file, also before the destructor (Windows replaces no file that is still open);
+    /// nothing can be read after it.
+    void close();
     const FileIdentity& identity() const { return identity_; }
     /// Whether the file was last changed before the clock's tick in which it was opened, so that
     /// any later change shows in its identity even where time stamps are as coarse as the tick.

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -59,48 +58,14 @@ InputFile::InputFile(const std::filesystem::path& path)
 
 InputFile::~InputFile()
 {
-    if (handle_ >= 0)
-        ::close(static_cast<int>(handle_));
+    close();
 }
 
-void InputFile::closeBeforeReplacement() {}
-
-void InputFile::closeWithoutWaiting()
+void InputFile::close()
 {
-    const int fd = static_cast<int>(handle_);
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
     handle_ = -1;
-    // Below this size freeing the content takes less than the two forks.
-    constexpr std::uint64_t kHandOverSize = std::uint64_t{64} << 20;
-    if (identity_.size < kHandOverSize) {
-        ::close(fd);
-        return;
-    }
-    // An orphaned grandchild holds a copy of the descriptor until this process has closed its
-    // own, told by the end of a pipe, so that the grandchild frees the content; this process
-    // waits only for the child between them, which ends at once. Both call only what is safe
-    // after fork.
-    int handover[2];
-    if (::pipe2(handover, O_CLOEXEC) != 0) {
-        ::close(fd);
-        return;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::fork() == 0) {
-            ::close(handover[1]);
-            char ignored;
-            while (::read(handover[0], &ignored, 1) < 0 && errno == EINTR) {
-            }
-            ::close(fd);
-        }
-        ::_exit(0);
-    }
-    if (child > 0)
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    ::close(fd);
-    ::close(handover[1]);
-    ::close(handover[0]);
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)

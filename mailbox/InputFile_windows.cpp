@@ -40,19 +40,14 @@ InputFile::InputFile(const std::filesystem::path& path)
 
 InputFile::~InputFile()
 {
-    closeBeforeReplacement();
+    close();
 }
 
-void InputFile::closeBeforeReplacement()
+void InputFile::close()
 {
     if (handle_ != -1)
         ::CloseHandle(asHandle(handle_));
     handle_ = -1;
-}
-
-void InputFile::closeWithoutWaiting()
-{
-    closeBeforeReplacement();
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity)

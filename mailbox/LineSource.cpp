@@ -1,76 +1,104 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LineSource.h"
 
+#include "BlockSizes.h"
 #include "Errors.h"
 #include "LineBreaks.h"
-#include "ProfileLock.h"
 
 #include <cstring>
+#include <new>
 
 namespace mailbox {
 
 namespace {
 
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// Tiny blocks, so that the fuzzer's short inputs cross block ends and outgrow the buffer.
-constexpr std::size_t kBlockSize = 64;
-#else
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-#endif
+/// Room for a block after the unread bytes that are moved to just before an aligned address.
+constexpr std::size_t kCapacity = kReadBlock + kReadAlignment;
+static_assert(kReadBlock % kReadAlignment == 0);
 
-/// The file whose lines were counted last, and their count, so that Execute! after List need
-/// not count again.
-struct CountedFile {
-    FileIdentity identity;
-    std::int64_t lines = -1; ///< -1 while no settled file has been counted
-};
-CountedFile lastCounted;
+std::size_t alignedUp(std::size_t offset)
+{
+    return (offset + kReadAlignment - 1) / kReadAlignment * kReadAlignment;
+}
 
 } // namespace
 
-LineSource::LineSource(const std::filesystem::path& path) : file_(path), buffer_(kBlockSize)
+void LineSource::FreeAligned::operator()(char* bytes) const
 {
-    if (mailClientRunning(path))
-        throw cannotOpen(path, kMailClientRunning);
-    if (file_.settled() && lastCounted.lines >= 0 && lastCounted.identity == file_.identity()) {
-        count_ = lastCounted.lines;
+    ::operator delete[](bytes, std::align_val_t{kReadAlignment});
+}
+
+LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& scanned)
+    : path_(path), file_(path),
+      buffer_(static_cast<char*>(::operator new[](kCapacity, std::align_val_t{kReadAlignment})))
+{
+    if (scanned.lines >= 0 && scanned.identity == file_.identity()) {
+        count_ = scanned.lines;
         return;
     }
     LineCounter counter;
-    while (const std::size_t got = file_.read(buffer_.data(), buffer_.size()))
-        counter.add(std::string_view(buffer_.data(), got));
+    std::uint64_t bytes = 0;
+    while (const std::size_t got = file_.read(buffer_.get(), kReadBlock)) {
+        counter.add(std::string_view(buffer_.get(), got));
+        bytes += got;
+    }
+    if (bytes != file_.identity().size)
+        changedMeanwhile();
     count_ = counter.lines();
     file_.rewind();
-    if (file_.settled())
-        lastCounted = CountedFile{file_.identity(), count_};
 }
 
-bool LineSource::next(std::string_view& line)
+ScannedFile LineSource::scanned() const
+{
+    return file_.settled() ? ScannedFile{file_.identity(), count_} : ScannedFile{file_.identity(), -1};
+}
+
+bool LineSource::next(LinePiece& piece)
 {
     for (;;) {
-        const char* const base = buffer_.data();
+        const char* const base = buffer_.get();
         const char* const from = base + begin_ + searched_;
         const char* const stop = base + end_;
         const char* const brk = findBreak(from, stop);
         // A CR as the last byte read may be the first half of CR LF: read on before deciding.
         const bool undecided = brk != stop && *brk == '\r' && brk + 1 == stop && !atEnd_;
         if (brk != stop && !undecided) {
-            line = std::string_view(base + begin_, static_cast<std::size_t>(brk - (base + begin_)));
+            piece = {std::string_view(base + begin_, static_cast<std::size_t>(brk - (base + begin_))), !inLine_, true};
             const bool crlf = *brk == '\r' && brk + 1 != stop && brk[1] == '\n';
             begin_ = static_cast<std::size_t>(brk - base) + (crlf ? 2 : 1);
-            searched_ = 0;
+            endLine();
             return true;
         }
         searched_ = static_cast<std::size_t>(brk - (base + begin_));
         if (atEnd_) {
-            if (begin_ == end_)
+            if (begin_ == end_ && !inLine_) {
+                if (delivered_ != count_)
+                    changedMeanwhile();
                 return false;
-            line = std::string_view(base + begin_, end_ - begin_);
+            }
+            // The last line, without a break.
+            piece = {std::string_view(base + begin_, end_ - begin_), !inLine_, true};
             begin_ = end_;
-            searched_ = 0;
+            endLine();
             return true;
         }
-        refill();
+        if (refill())
+            continue;
+        // A block's worth of one line's bytes is waiting: hand out a block of them as a piece, or,
+        // where they are a block and the CR that ends the line, whose LF may follow, the line's
+        // last piece.
+        if (undecided && end_ - begin_ == kReadBlock) {
+            piece = {std::string_view(base + begin_, kReadBlock - 1), !inLine_, true};
+            begin_ = end_;
+            pendingCr_ = true;
+            endLine();
+        } else {
+            piece = {std::string_view(base + begin_, kReadBlock), !inLine_, false};
+            begin_ += kReadBlock;
+            inLine_ = true;
+            searched_ = 0;
+        }
+        return true;
     }
 }
 
@@ -79,24 +107,27 @@ std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
     std::int64_t skipped = 0;
     searched_ = 0;
     for (;;) {
-        const char* const base = buffer_.data();
+        const char* const base = buffer_.get();
         // A CR as the last byte read may be the first half of CR LF: it waits for the next block.
         std::size_t stop = end_;
         if (!atEnd_ && stop > begin_ && base[stop - 1] == '\r')
             --stop;
         const LineRun run = runUntilMarked(base + begin_, base + stop, marks, most - skipped);
         skipped += run.lines;
+        deliver(run.lines);
         begin_ = static_cast<std::size_t>(run.end - base);
         if (run.marked || skipped == most)
             return skipped;
         if (atEnd_) {
             if (begin_ < end_) { // the last line, without a break
                 ++skipped;
+                deliver(1);
                 begin_ = end_;
             }
             return skipped;
         }
-        refill();
+        if (!refill()) // the line goes on beyond the block: next() hands it out in pieces
+            return skipped;
     }
 }
 
@@ -104,23 +135,52 @@ void LineSource::restart()
 {
     file_.rewind();
     begin_ = end_ = searched_ = 0;
-    atEnd_ = false;
+    atEnd_ = inLine_ = pendingCr_ = false;
+    delivered_ = 0;
+    bytesRead_ = 0;
 }
 
-void LineSource::refill()
+bool LineSource::refill()
 {
     const std::size_t unread = end_ - begin_;
-    if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, unread);
-        begin_ = 0;
-        end_ = unread;
-    }
-    // A line longer than the buffer grows it.
-    if (end_ + kBlockSize / 2 > buffer_.size())
-        buffer_.resize(buffer_.size() * 2);
-    const std::size_t got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
+    if (unread >= kReadBlock)
+        return false;
+    // The unread bytes go just before an aligned address, where the read goes on.
+    const std::size_t readAt = alignedUp(unread);
+    if (begin_ != readAt - unread)
+        std::memmove(buffer_.get() + readAt - unread, buffer_.get() + begin_, unread);
+    begin_ = readAt - unread;
+    end_ = readAt;
+    const std::size_t got = file_.read(buffer_.get() + end_, kCapacity - end_);
+    if (pendingCr_ && got > 0 && buffer_.get()[end_] == '\n')
+        ++begin_; // the LF of a CR LF whose CR ended the last piece
+    pendingCr_ = false;
     end_ += got;
+    bytesRead_ += got;
     atEnd_ = got == 0;
+    // More bytes than at the start, or fewer at the end: the lines are no longer those counted.
+    if (bytesRead_ > file_.identity().size || (atEnd_ && bytesRead_ != file_.identity().size))
+        changedMeanwhile();
+    return true;
+}
+
+void LineSource::endLine()
+{
+    inLine_ = false;
+    searched_ = 0;
+    deliver(1);
+}
+
+void LineSource::deliver(std::int64_t lines)
+{
+    delivered_ += lines;
+    if (delivered_ > count_)
+        changedMeanwhile();
+}
+
+void LineSource::changedMeanwhile() const
+{
+    throw cannotOpen(path_, kChangedMeanwhile);
 }
 
 } // namespace mailbox

@@ -3,46 +3,74 @@
 
 #include "InputFile.h"
 #include "LineBreaks.h"
+#include "ScannedFile.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace mailbox {
 
-/// The mailbox as a list of lines, streamed: the file is read once to count its lines and
-/// then once more line by line, in blocks, so that memory stays bounded by the longest line.
+/// A part of a line, without its break: the whole line, or one of the consecutive pieces of a
+/// line longer than the read block. A line's first piece holds the whole line or a whole block
+/// (kReadBlock bytes); the pieces after it, a block each but the last, follow until the one that
+/// is `last`.
+struct LinePiece {
+    std::string_view bytes;
+    bool first = true; ///< begins its line
+    bool last = true;  ///< ends its line
+};
+
+/// The mailbox as a list of lines, streamed: the file is read once to count its lines and then
+/// once more in blocks of a fixed size, so that memory stays bounded whatever the lines' length.
+/// A pass that meets more lines or bytes than were counted, or fewer, throws cannotOpen with
+/// kChangedMeanwhile: another program changed the file meanwhile.
 class LineSource {
 public:
-    explicit LineSource(const std::filesystem::path& path); ///< opens and counts; throws cannotOpen
+    /// Opens the file and counts its lines, unless `scanned` holds the count of this very file.
+    /// Throws cannotOpen.
+    explicit LineSource(const std::filesystem::path& path, const ScannedFile& scanned = {});
 
     std::int64_t count() const { return count_; }
     const FileIdentity& identity() const { return file_.identity(); }
+    /// The identity and the count, for a later command to reuse; no count where the file may
+    /// still change within its time stamps' tick.
+    ScannedFile scanned() const;
+    InputFile& file() { return file_; }
 
-    /// The next line without its break, valid until the next call; false after the last line.
-    bool next(std::string_view& line);
-    /// Passes over up to `most` lines, stopping before the first marked one; returns how many
-    /// it passed.
+    /// The next piece of the current line, or the first of the next line; valid until the next
+    /// call. False after the last line.
+    bool next(LinePiece& piece);
+    /// Passes over up to `most` lines, stopping before the first marked one, or before a line
+    /// that does not fit in a block; returns how many it passed. Only between lines.
     std::int64_t skipUnmarked(const LineMarks& marks, std::int64_t most);
-    /// Closes the file where the platform cannot replace an open file; the source reads nothing more.
-    void closeBeforeReplacement() { file_.closeBeforeReplacement(); }
-    /// Closes the file once a rewrite has replaced it, without waiting for the system to free
-    /// the old content; the source reads nothing more.
-    void closeReplaced() { file_.closeWithoutWaiting(); }
     /// Goes back to the first line, for another pass over the same file.
     void restart();
 
 private:
-    void refill(); ///< keeps the unread bytes and reads more after them, or marks the end
+    /// Keeps the unread bytes and reads more after them, at an aligned address, or marks the end;
+    /// false where a block's worth of bytes is unread.
+    bool refill();
+    void endLine();                   ///< counts the line whose last piece was handed out
+    void deliver(std::int64_t lines); ///< counts lines handed out; throws where there are more than counted
+    [[noreturn]] void changedMeanwhile() const;
 
+    std::filesystem::path path_;
     InputFile file_;
     std::int64_t count_ = 0;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0;    ///< first unread byte
-    std::size_t end_ = 0;      ///< one past the last byte read
-    std::size_t searched_ = 0; ///< bytes from begin_ known to hold no break
+    std::int64_t delivered_ = 0;  ///< lines handed out in this pass
+    std::uint64_t bytesRead_ = 0; ///< in this pass
+    struct FreeAligned {
+        void operator()(char* bytes) const;
+    };
+    std::unique_ptr<char, FreeAligned> buffer_; ///< a block and the alignment's room before it
+    std::size_t begin_ = 0;                     ///< first unread byte
+    std::size_t end_ = 0;                       ///< one past the last byte read
+    std::size_t searched_ = 0;                  ///< bytes from begin_ known to hold no break
     bool atEnd_ = false;
+    bool inLine_ = false;    ///< pieces of the current line were handed out, its last one not yet
+    bool pendingCr_ = false; ///< a line ended at a CR that was the block's last byte: an LF next is its break
 };
 
 } // namespace mailbox

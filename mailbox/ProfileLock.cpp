@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProfileLock.h"
 
+#include "Errors.h"
+
 #include <system_error>
 
 namespace mailbox {
@@ -17,6 +19,12 @@ bool mailClientRunning(const std::filesystem::path& mailbox)
         if (directory == directory.root_path())
             return false;
     }
+}
+
+void refuseWhileMailClientRuns(const std::filesystem::path& mailbox)
+{
+    if (mailClientRunning(mailbox))
+        throw cannotOpen(mailbox, kMailClientRunning);
 }
 
 } // namespace mailbox

@@ -17,6 +17,10 @@ inline constexpr std::string_view kMailClientRunning =
 /// the client is not disturbed.
 bool mailClientRunning(const std::filesystem::path& mailbox);
 
+/// Throws cannotOpen with kMailClientRunning where mailClientRunning(mailbox); each command
+/// asks before it reads the mailbox.
+void refuseWhileMailClientRuns(const std::filesystem::path& mailbox);
+
 /// Whether a running mail client holds the lock in this directory; the platform's part of the above.
 bool profileLockHeld(const std::filesystem::path& directory);
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Removal.h"
 
-#include "Ascii.h"
+#include "BlockSizes.h"
 #include "Errors.h"
+#include "LineEquality.h"
 #include "LineSource.h"
+#include "MarkerSearch.h"
+#include "ProfileLock.h"
 #include "Progress.h"
 #include "SafeRewrite.h"
 
@@ -15,6 +18,8 @@ namespace {
 
 constexpr std::string_view kAttachmentMarker = "name=";
 constexpr std::string_view kMboxSeparator = "From ";
+// A line's first piece holds the separator whole, where the line is that long.
+static_assert(kReadBlock >= kMboxSeparator.size());
 
 /// Where the pass stands in the mailbox's message and part structure.
 struct PartState {
@@ -55,95 +60,113 @@ LineMarks bodyEndsOf(const Delimiters& delimiters, const Table& table, std::size
 struct SizeCount {
     std::uintmax_t bytes = 0; ///< what the kept lines so far take with their breaks
 
-    void append(std::string_view line) { bytes += line.size() + kLineEnd.size(); }
+    void write(std::string_view piece) { bytes += piece.size(); }
+    void endLine() { bytes += kLineEnd.size(); }
 };
 
-/// The removal's rules over the whole mailbox: each line that stays goes to output.append.
+/// The removal's rules over the whole mailbox: each line that stays goes to output.write, in
+/// pieces as it is read, followed by output.endLine().
 template <class Output> void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
 {
-    const std::int64_t lineCount = lines.count();
-    auto showProgress = [&](std::int64_t lineNumber) {
-        controls.setPosition(progressPosition(lineNumber, lineCount));
-        controls.setCaption(Label::procent,
-                            std::to_string(lineNumber) + " (" + std::to_string(controls.position()) + "%)");
-    };
-
-    RepaintCadence cadence(lineCount);
+    PassProgress progress(controls, PassProgress::Pass::Removal, lines.count());
     std::int64_t current = -1; // index of the current message's entry
     Delimiters delimiters;
     LineMarks bodyEnds{};
     PartState state;
     bool previousEmpty = false;
-    std::int64_t lineNumber = 0;
-    std::string_view line;
+    LinePiece piece;
     for (;;) {
         // Lines of a dropped body change nothing up to a delimiter, the next message's date line,
         // or an empty line (which an mbox separator may follow): those go unwritten in bulk.
-        if (state.dropsLine() && !previousEmpty) {
-            const std::int64_t skipped = lines.skipUnmarked(bodyEnds, cadence.quietLines());
-            lineNumber += skipped;
-            cadence.pass(skipped);
-        }
-        if (!lines.next(line))
+        if (state.dropsLine() && !previousEmpty)
+            progress.passed(lines.skipUnmarked(bodyEnds, progress.quietLines()));
+        if (!lines.next(piece))
             break;
-        ++lineNumber;
-        // Labels show their text only when painted, so the texts are set where a paint follows.
-        if (cadence.due()) {
-            showProgress(lineNumber);
-            controls.repaint(Control::ProgressBar1);
-            controls.repaint(Control::procent);
-            controls.repaint(Control::z);
+        progress.read();
+
+        // What decides the line's fate is gathered as its pieces pass: whether it equals the next
+        // date line or a delimiter, and whether a part header names a file.
+        const auto nextEntry = static_cast<std::size_t>(current + 1);
+        const std::string* const nextDate = nextEntry < kTableSize ? &table[nextEntry].data : nullptr;
+        LineEquality date(nextDate ? std::string_view(*nextDate) : std::string_view());
+        LineEquality open(delimiters.open);
+        LineEquality close(delimiters.close);
+        MarkerSearch attachmentName(kAttachmentMarker);
+        const bool looksForName = state.header && !delimiters.empty();
+        // An mbox separator ends whatever part an unclosed attachment left open, so that the
+        // next message's separator and leading headers are kept.
+        const bool separator = previousEmpty && piece.bytes.starts_with(kMboxSeparator);
+        // Only a kept line can change the state, except by ending a dropped body; so every line
+        // but those of a dropped body is written as it comes. A line of a dropped body is kept
+        // only where it equals the next date line or a delimiter, and is then written as that text.
+        const bool streams = !state.dropsLine() || separator;
+        std::uintmax_t length = 0;
+        for (;;) {
+            date.add(piece.bytes);
+            open.add(piece.bytes);
+            close.add(piece.bytes);
+            if (looksForName)
+                attachmentName.add(piece.bytes, piece.last);
+            if (streams)
+                output.write(piece.bytes);
+            length += piece.bytes.size();
+            if (piece.last)
+                break;
+            lines.next(piece);
         }
 
-        const auto nextEntry = static_cast<std::size_t>(current + 1);
-        if (nextEntry < kTableSize && line == table[nextEntry].data) {
+        std::string_view keptAs; // the text the line equals, where that changes the state
+        if (nextDate != nullptr && date.equal()) {
+            keptAs = *nextDate;
             ++current;
             state.leavePart();
             if (current >= controls.itemCount()) {
-                showProgress(lineNumber);
+                progress.show();
                 throw listIndexOutOfBounds(current);
             }
             state.checked = controls.isChecked(current);
+            // A date line never equals the new boundary's delimiters, which begin with "--".
             delimiters = Delimiters(table[nextEntry].granica);
             bodyEnds = bodyEndsOf(delimiters, table, nextEntry + 1);
-        }
-
-        if (!delimiters.empty()) {
-            if (line == delimiters.close)
+        } else if (!delimiters.empty()) {
+            if (close.equal()) {
+                keptAs = delimiters.close;
                 state.leavePart();
-            if (state.header && findLowered(line, kAttachmentMarker) != std::string_view::npos) {
+            }
+            if (state.header && attachmentName.found()) {
                 state.header = false;
                 state.attachment = true;
             }
-            if (line == delimiters.open) {
+            if (open.equal()) {
+                keptAs = delimiters.open;
                 state.leavePart();
                 state.header = true;
             }
         }
-
-        // An mbox separator ends whatever part an unclosed attachment left open, so that the
-        // next message's separator and leading headers are kept.
-        if (previousEmpty && line.starts_with(kMboxSeparator))
+        if (separator)
             state.leavePart();
 
-        if (!state.dropsLine())
-            output.append(line);
+        if (!streams && !state.dropsLine())
+            output.write(keptAs);
+        if (streams || !state.dropsLine())
+            output.endLine();
 
-        if (line.empty()) {
+        if (length == 0) {
             state.header = false;
             state.body = true;
         }
-        previousEmpty = line.empty();
+        previousEmpty = length == 0;
     }
-    if (lineNumber > 0)
-        showProgress(lineNumber);
+    progress.finish();
 }
 
 } // namespace
 
-void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table)
+void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table,
+                       const ScannedFile& scanned)
 {
-    LineSource lines(mailboxPath);
+    refuseWhileMailClientRuns(mailboxPath);
+    LineSource lines(mailboxPath, scanned);
     controls.setCaption(Label::z, std::to_string(lines.count()));
 
     // Every line may gain a byte when its break becomes CR LF. Where even that does not fit, a
@@ -152,14 +175,14 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     if (!hasRoomFor(mailboxPath, newSize)) {
         SizeCount size;
         removalPass(lines, controls, table, size);
-        lines.restart();
         newSize = size.bytes;
+        if (!hasRoomFor(mailboxPath, newSize))
+            throw notEnoughSpace(mailboxPath);
+        lines.restart();
     }
     SafeRewrite output(mailboxPath, lines.identity(), newSize);
     removalPass(lines, controls, table, output);
-    lines.closeBeforeReplacement();
-    output.commit();
-    lines.closeReplaced();
+    output.commit(lines.file());
 }
 
 } // namespace mailbox

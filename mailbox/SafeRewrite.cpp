@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SafeRewrite.h"
 
+#include "BlockSizes.h"
 #include "ProfileLock.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mailbox {
-
-namespace {
-
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// A tiny buffer, so that the fuzzer's short inputs are written in several blocks.
-constexpr std::size_t kBufferSize = 256;
-#else
-constexpr std::size_t kBufferSize = std::size_t{4} << 20;
-#endif
-
-} // namespace
 
 bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize)
 {
@@ -39,7 +30,7 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
         return;
     }
     if (!hasRoomFor(target_, newSize)) {
-        fail(cannotCreate(mailbox_, "Not enough free space"));
+        fail(notEnoughSpace(mailbox_));
         return;
     }
     try {
@@ -48,24 +39,26 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
         fail(std::move(created));
         return;
     }
-    buffer_.resize(kBufferSize);
+    buffer_.resize(kWriteBuffer);
 }
 
-void SafeRewrite::append(std::string_view line)
+void SafeRewrite::write(std::string_view piece)
 {
-    if (failure_)
-        return;
-    if (used_ + line.size() + kLineEnd.size() > buffer_.size()) {
-        flushBuffer();
-        if (failure_)
-            return;
-        if (line.size() + kLineEnd.size() > buffer_.size())
-            buffer_.resize(line.size() + kLineEnd.size());
+    while (!failure_ && !piece.empty()) {
+        if (used_ == buffer_.size()) {
+            flushBuffer();
+            continue;
+        }
+        const std::size_t taken = std::min(piece.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, piece.data(), taken);
+        used_ += taken;
+        piece.remove_prefix(taken);
     }
-    std::memcpy(buffer_.data() + used_, line.data(), line.size());
-    used_ += line.size();
-    std::memcpy(buffer_.data() + used_, kLineEnd.data(), kLineEnd.size());
-    used_ += kLineEnd.size();
+}
+
+void SafeRewrite::endLine()
+{
+    write(kLineEnd);
 }
 
 void SafeRewrite::flushBuffer()
@@ -81,7 +74,7 @@ void SafeRewrite::fail(Error error)
         failure_ = std::move(error);
 }
 
-void SafeRewrite::commit()
+void SafeRewrite::commit(InputFile& loaded)
 {
     try {
         if (!failure_)
@@ -91,10 +84,11 @@ void SafeRewrite::commit()
         temporary_->finish();
         FileIdentity now;
         if (!currentIdentity(target_, now) || now != loaded_)
-            throw cannotCreate(mailbox_, "The mailbox was changed by another program while it was processed");
+            throw cannotCreate(mailbox_, kChangedMeanwhile);
         // A mail client started while the pass ran must not have the file replaced under it.
         if (mailClientRunning(target_))
             throw cannotOpen(mailbox_, kMailClientRunning);
+        loaded.close();
         temporary_->replaceTarget(calls_);
     } catch (...) {
         temporary_.reset();

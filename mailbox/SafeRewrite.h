@@ -31,11 +31,13 @@ public:
     SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
                 const FileCalls& calls = systemFileCalls());
 
-    void append(std::string_view line); ///< the line and CR LF
+    void write(std::string_view piece); ///< a line's bytes, or the next piece of them
+    void endLine();                     ///< CR LF
 
-    /// Throws cannotCreate or streamWriteError; the mailbox is unchanged then, unless the error
-    /// says where its old and new contents are kept.
-    void commit();
+    /// Closes the loaded mailbox, as Windows replaces no file that is still open, and puts the new
+    /// content in its place. Throws cannotCreate or streamWriteError; the mailbox is unchanged
+    /// then, unless the error says where its old and new contents are kept.
+    void commit(InputFile& loaded);
 
 private:
     void flushBuffer();

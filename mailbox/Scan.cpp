@@ -2,10 +2,14 @@
 #include "Scan.h"
 
 #include "Ascii.h"
+#include "BlockSizes.h"
 #include "Errors.h"
 #include "LineSource.h"
+#include "MarkerSearch.h"
+#include "ProfileLock.h"
 #include "Progress.h"
 
+#include <optional>
 #include <string>
 
 namespace mailbox {
@@ -21,76 +25,88 @@ constexpr LineMarks kMarkerBytes{':', '=', LineMarks::Where::Anywhere};
 static_assert(kDateMarker.find(kMarkerBytes.a) != std::string_view::npos &&
               kSubjectMarker.find(kMarkerBytes.a) != std::string_view::npos &&
               kBoundaryMarker.find(kMarkerBytes.b) != std::string_view::npos);
+// A line's first piece holds the date marker whole, where the line is that long.
+static_assert(kReadBlock >= kDateMarker.size());
 
-/// The bytes of line from index start, without its last `dropLast` bytes; empty where none remain.
-std::string cut(std::string_view line, std::size_t start, std::size_t dropLast)
-{
-    if (start + dropLast >= line.size())
-        return {};
-    return std::string(line.substr(start, line.size() - start - dropLast));
-}
+/// The subject and boundary cut from one line, as its pieces come: the first non-empty value
+/// of each wins, so a field already set is not looked for.
+class HeaderCuts {
+public:
+    explicit HeaderCuts(const TWiadomosc& entry)
+        : boundary_(entry.granica.empty() ? std::optional<MarkerSearch>(std::in_place, kBoundaryMarker, true)
+                                          : std::nullopt),
+          subject_(entry.temat.empty() ? std::optional<MarkerSearch>(std::in_place, kSubjectMarker, true, 1)
+                                       : std::nullopt)
+    {
+    }
 
-/// Fills an empty subject or boundary from the line; the first non-empty value wins.
-void recordHeaders(std::string_view line, TWiadomosc& entry)
-{
-    if (entry.granica.empty()) {
-        // Everything after the opening quote except the line's last byte, taken as the closing quote.
-        const std::size_t at = findLowered(line, kBoundaryMarker);
-        if (at != std::string_view::npos)
-            entry.granica = cut(line, at + kBoundaryMarker.size(), 1);
+    void add(const LinePiece& piece)
+    {
+        if (boundary_)
+            boundary_->add(piece.bytes, piece.last);
+        if (subject_)
+            subject_->add(piece.bytes, piece.last);
     }
-    if (entry.temat.empty()) {
-        // Everything after "subject:" and the one byte that follows it, normally a space.
-        const std::size_t at = findLowered(line, kSubjectMarker);
-        if (at != std::string_view::npos)
-            entry.temat = cut(line, at + kSubjectMarker.size() + 1, 0);
+
+    /// At the line's end. The boundary is everything after the opening quote except the line's
+    /// last byte, taken as the closing quote; the subject everything after "subject:" and the one
+    /// byte that follows it, normally a space.
+    void record(TWiadomosc& entry) const
+    {
+        if (boundary_ && boundary_->found())
+            entry.granica = boundary_->rest(1);
+        if (subject_ && subject_->found())
+            entry.temat = subject_->rest(0);
     }
-}
+
+private:
+    std::optional<MarkerSearch> boundary_;
+    std::optional<MarkerSearch> subject_;
+};
 
 } // namespace
 
-void scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
+ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
 {
     controls.clearItems();
+    refuseWhileMailClientRuns(mailboxPath);
     LineSource lines(mailboxPath);
-    const std::int64_t lineCount = lines.count();
-
-    auto showProgress = [&](std::int64_t lineNumber) {
-        controls.setPosition(progressPosition(lineNumber, lineCount));
-        controls.setCaption(Label::procent, std::to_string(controls.position()) + "%");
-    };
-
-    RepaintCadence cadence(lineCount);
+    PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
     std::int64_t last = -1; // index of the entry opened most recently
-    std::int64_t lineNumber = 0;
     bool overflow = false;
-    std::string_view line;
+    LinePiece piece;
     for (;;) {
         // Lines without a marker byte move only the line number, which shows at a repaint.
-        const std::int64_t skipped = lines.skipUnmarked(kMarkerBytes, cadence.quietLines());
-        lineNumber += skipped;
-        cadence.pass(skipped);
-        if (!lines.next(line))
+        progress.passed(lines.skipUnmarked(kMarkerBytes, progress.quietLines()));
+        if (!lines.next(piece))
             break;
-        ++lineNumber;
-        // Labels show their text only when painted, so the texts are set where a paint follows.
-        if (cadence.due()) {
-            showProgress(lineNumber);
-            controls.repaint(Control::ProgressBar1);
-            controls.repaint(Control::procent);
-        }
-        if (startsWithLowered(line, kDateMarker)) {
+        progress.read();
+        const bool opens = startsWithLowered(piece.bytes, kDateMarker);
+        if (opens) {
             if (static_cast<std::size_t>(last + 1) == kMaxMessages) {
                 overflow = true;
                 break;
             }
-            table[static_cast<std::size_t>(++last)] = TWiadomosc{std::string(line), {}, {}};
+            table[static_cast<std::size_t>(++last)] = TWiadomosc{};
         }
-        if (last >= 0)
-            recordHeaders(line, table[static_cast<std::size_t>(last)]);
+        if (last < 0) {
+            while (!piece.last)
+                lines.next(piece);
+            continue;
+        }
+        TWiadomosc& entry = table[static_cast<std::size_t>(last)];
+        HeaderCuts cuts(entry);
+        for (;;) {
+            if (opens)
+                entry.data.append(piece.bytes);
+            cuts.add(piece);
+            if (piece.last)
+                break;
+            lines.next(piece);
+        }
+        cuts.record(entry);
     }
-    if (lineNumber > 0)
-        showProgress(lineNumber);
+    progress.finish();
 
     const auto found = static_cast<std::size_t>(last + 1);
     table[found].data = kEndMarker;
@@ -101,6 +117,7 @@ void scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& t
     controls.setCaption(Label::ilosc, std::to_string(found));
     if (overflow)
         throw tooManyMessages();
+    return lines.scanned();
 }
 
 } // namespace mailbox

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "ScannedFile.h"
 #include "Wiadomosc.h"
 
 #include <filesystem>
@@ -11,7 +12,8 @@ namespace mailbox {
 /// The List command: clears the message list, reads the mailbox, records each message that a
 /// line beginning with "date:" opens (with its subject and boundary) in the table, writes the
 /// end marker after the last one, lists one item per message and shows their number.
-/// Throws cannotOpen, and tooManyMessages after listing the first 10,000.
-void scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table);
+/// Returns what Execute! may reuse of the file. Throws cannotOpen, and tooManyMessages after
+/// listing the first 10,000.
+ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table);
 
 } // namespace mailbox

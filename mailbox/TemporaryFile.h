@@ -29,9 +29,9 @@ public:
     /// Puts the content on disk; nothing is written after it. Throws cannotCreate.
     void finish();
     /// Renames the file over the target and puts the rename on disk; on failure the target
-    /// keeps its old content, or, where neither content can get the target's name back, the
-    /// error says where both are kept. A content left under another name is named in the
-    /// error. Throws cannotCreate.
+    /// keeps its old content, or, where the old content cannot get the target's name back, the
+    /// error says where each content is, with full paths. A content left under another name is
+    /// named in the error. Throws cannotCreate.
     void replaceTarget(const FileCalls& calls);
 
 private:

@@ -71,6 +71,33 @@ void forgetOldContent(const std::filesystem::path& target)
     syncDirectory(target.parent_path());
 }
 
+/// A name for the old content once an error has named it: the stale-leftover cleanup does not take
+/// it, so the content stays until the user has dealt with it.
+std::filesystem::path keptName(const std::filesystem::path& temporary)
+{
+    return temporary.native() + ".kept";
+}
+
+/// Gives the old content under `oldName` its kept name where it can; returns where it is then.
+std::filesystem::path keepOldContent(const std::filesystem::path& oldName, const std::filesystem::path& temporary)
+{
+    const std::filesystem::path kept = keptName(temporary);
+    return ::rename(oldName.c_str(), kept.c_str()) == 0 ? kept : oldName;
+}
+
+/// The reason of a failure that left the new content under the mailbox's name, and where each
+/// content is; without oldContent, the old content has no name left.
+std::string withContentsWhere(int reason, const std::filesystem::path& target, const std::filesystem::path* oldContent)
+{
+    std::string text = systemReason(reason);
+    if (oldContent != nullptr)
+        text += "; the old content is kept in \"" + fullPathText(*oldContent) + "\" and the new content in \"" +
+                fullPathText(target) + "\"";
+    else
+        text += "; the new content is in \"" + fullPathText(target) + "\" and the old content is not kept";
+    return text;
+}
+
 } // namespace
 
 /// The POSIX rewrite calls the system directly; its tests make those calls fail with strace.
@@ -150,10 +177,12 @@ void TemporaryFile::replaceTarget(const FileCalls&)
     // directory of another user's might not let the process remove again.
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
         if (const int reason = syncDirectory(target_.parent_path()); reason != 0) {
-            // Should the way back fail too, the old content stays under the temporary name.
-            if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
-                path_.clear();
-            throw cannotCreate(shownAs_, systemReason(reason));
+            if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0)
+                throw cannotCreate(shownAs_, systemReason(reason));
+            // The way back failed too: the new content stays in the mailbox, the old one beside it.
+            const std::filesystem::path old = keepOldContent(path_, path_);
+            path_.clear();
+            throw cannotCreate(shownAs_, withContentsWhere(reason, target_, &old));
         }
         ::unlink(path_.c_str());
         path_.clear();
@@ -164,7 +193,8 @@ void TemporaryFile::replaceTarget(const FileCalls&)
         throw cannotCreate(shownAs_, systemReason(errno));
 
     // Where the file system cannot exchange names, a second name for the old content does the same.
-    const std::filesystem::path previous = path_.native() + ".old";
+    const std::filesystem::path temporary = path_;
+    const std::filesystem::path previous = temporary.native() + ".old";
     const bool kept = ::link(target_.c_str(), previous.c_str()) == 0;
     if (::rename(path_.c_str(), target_.c_str()) != 0) {
         const int reason = errno;
@@ -174,9 +204,13 @@ void TemporaryFile::replaceTarget(const FileCalls&)
     }
     path_.clear();
     if (const int reason = syncDirectory(target_.parent_path()); reason != 0) {
-        if (kept)
-            ::rename(previous.c_str(), target_.c_str());
-        throw cannotCreate(shownAs_, systemReason(reason));
+        if (kept && ::rename(previous.c_str(), target_.c_str()) == 0)
+            throw cannotCreate(shownAs_, systemReason(reason));
+        // The new content stays in the mailbox; the old one beside it, where it had a second name.
+        if (!kept)
+            throw cannotCreate(shownAs_, withContentsWhere(reason, target_, nullptr));
+        const std::filesystem::path old = keepOldContent(previous, temporary);
+        throw cannotCreate(shownAs_, withContentsWhere(reason, target_, &old));
     }
     if (kept)
         ::unlink(previous.c_str());

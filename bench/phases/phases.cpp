@@ -38,10 +38,10 @@ void splitLines(benchmark::State& state, const BenchMailbox& mailbox)
         state.PauseTiming();
         mailbox::LineSource lines(mailbox.path()); // the counting pass, timed by BM_LineCount
         state.ResumeTiming();
-        std::string_view line;
+        mailbox::LinePiece piece;
         std::size_t bytes = 0;
-        while (lines.next(line))
-            bytes += line.size();
+        while (lines.next(piece))
+            bytes += piece.bytes.size();
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(state.iterations() * mailbox.bytes());
@@ -72,7 +72,7 @@ void removal(benchmark::State& state, const BenchMailbox& mailbox)
         mailbox.refreshCopy();
         controls.repaints.clear();
         state.ResumeTiming();
-        mailbox::removeAttachments(mailbox.copyPath(), controls, *table);
+        mailbox::removeAttachments(mailbox.copyPath(), controls, *table, {});
     }
     state.SetBytesProcessed(state.iterations() * mailbox.bytes());
 }

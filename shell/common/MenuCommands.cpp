@@ -37,13 +37,13 @@ void MenuCommands::run(MenuCommand command)
 void MenuCommands::List1Click()
 {
     const std::filesystem::path mailboxPath = window_.mailboxPath();
-    mailbox::scan(mailboxPath, controls_, table_);
+    scanned_ = mailbox::scan(mailboxPath, controls_, table_);
 }
 
 void MenuCommands::Execute1Click()
 {
     const std::filesystem::path mailboxPath = window_.mailboxPath();
-    mailbox::removeAttachments(mailboxPath, controls_, table_);
+    mailbox::removeAttachments(mailboxPath, controls_, table_, scanned_);
 }
 
 } // namespace shell

@@ -3,6 +3,7 @@
 
 #include "Menus.h"
 #include "mailbox/Controls.h"
+#include "mailbox/ScannedFile.h"
 #include "mailbox/Wiadomosc.h"
 
 #include <filesystem>
@@ -40,7 +41,8 @@ private:
 
     CommandWindow& window_;
     mailbox::Controls& controls_;
-    mailbox::Table& table_; ///< filled by List, followed by Execute!
+    mailbox::Table& table_;         ///< filled by List, followed by Execute!
+    mailbox::ScannedFile scanned_; ///< what the last List learnt of its file, beside the table
 };
 
 } // namespace shell

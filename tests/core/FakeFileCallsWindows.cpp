@@ -138,15 +138,14 @@ int replaceCalls()
 
 void rewriteWith(const std::filesystem::path& file, const mailbox::FileCalls& calls)
 {
-    mailbox::FileIdentity loaded;
-    if (!mailbox::currentIdentity(file, loaded))
-        throw std::runtime_error("cannot read " + file.string());
     const std::string content = readBytes(file);
-    mailbox::SafeRewrite rewrite(file, loaded, 2 * content.size(), calls);
+    mailbox::InputFile loaded(file);
+    mailbox::SafeRewrite rewrite(file, loaded.identity(), 2 * content.size(), calls);
     for (std::size_t start = 0; start < content.size();) {
         const std::size_t end = content.find('\n', start);
-        rewrite.append(std::string_view(content).substr(start, end - start));
+        rewrite.write(std::string_view(content).substr(start, end - start));
+        rewrite.endLine();
         start = end == std::string::npos ? content.size() : end + 1;
     }
-    rewrite.commit();
+    rewrite.commit(loaded);
 }

@@ -15,15 +15,31 @@
 
 namespace {
 
+/// The next line, its pieces joined; false after the last.
+bool nextLine(mailbox::LineSource& source, std::string& line)
+{
+    mailbox::LinePiece piece;
+    if (!source.next(piece))
+        return false;
+    EXPECT_TRUE(piece.first);
+    line.assign(piece.bytes);
+    while (!piece.last) {
+        EXPECT_TRUE(source.next(piece));
+        EXPECT_FALSE(piece.first);
+        line.append(piece.bytes);
+    }
+    return true;
+}
+
 std::vector<std::string> readLines(const std::filesystem::path& file, std::int64_t* count = nullptr)
 {
     mailbox::LineSource source(file);
     if (count)
         *count = source.count();
     std::vector<std::string> lines;
-    std::string_view line;
-    while (source.next(line))
-        lines.emplace_back(line);
+    std::string line;
+    while (nextLine(source, line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -153,13 +169,13 @@ Lines skipAndRead(const std::filesystem::path& file, const mailbox::LineMarks& m
 {
     mailbox::LineSource source(file);
     Lines steps;
-    std::string_view line;
+    std::string line;
     for (;;) {
         if (const std::int64_t skipped = source.skipUnmarked(marks, most); skipped > 0)
             steps.push_back(passed(skipped));
-        if (!source.next(line))
+        if (!nextLine(source, line))
             return steps;
-        steps.emplace_back(line);
+        steps.push_back(line);
     }
 }
 
@@ -201,6 +217,11 @@ TEST_P(LineSplitting, PassesOverUnmarkedLines)
          kHolding,
          10,
          {"+2", ":"}},
+        {"a line longer than the block stops the pass",
+         "a\n" + std::string((std::size_t{3} << 20) + 5, 'x') + "\nb\n:",
+         kHolding,
+         10,
+         {"+1", std::string((std::size_t{3} << 20) + 5, 'x'), "+1", ":"}},
         {"empty file", "", kHolding, 10, {}},
         {"a line beginning with a marker byte", "ab\n-x\nDy\n", kBeginning, 10, {"+1", "-x", "Dy"}},
         {"marker bytes later in a line do not count", "a-\nbD\nc\n", kBeginning, 10, {"+3"}},
@@ -269,9 +290,9 @@ TEST(LineSource, DirectoryFailsWithOpenError)
               "Cannot open file \"" + dir.path().string() + "\". " + reasons::directory());
 }
 
-// A settled file's count is kept for the next reader of the same identity; a change that keeps
-// the size, even within the clock tick of the count, must still be counted anew.
-TEST(LineSource, CountsAgainAFileChangedSinceItsLastCount)
+// The count List hands on is reused only for the file it counted, and only where that file had
+// settled; a change that keeps the size, even within the clock tick of the count, is counted anew.
+TEST(LineSource, ReusesAHandedCountOnlyForTheUnchangedFile)
 {
     struct Case {
         const char* name;
@@ -286,9 +307,18 @@ TEST(LineSource, CountsAgainAFileChangedSinceItsLastCount)
         const auto file = dir.write("box", "one\ntwo\n");
         if (c.settledFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(mailbox::LineSource(file).count(), 2) << c.name;
-        EXPECT_EQ(mailbox::LineSource(file).count(), 2) << c.name;
+        const mailbox::ScannedFile scanned = mailbox::LineSource(file).scanned();
+#ifdef _WIN32
+        // A Windows identity has no change time that would show a change within the tick.
+        EXPECT_EQ(scanned.lines, -1) << c.name;
+#else
+        if (c.settledFirst) {
+            EXPECT_EQ(scanned.lines, 2) << c.name;
+        }
+#endif
+        // A count handed on for this identity is taken as it is, without reading the file.
+        EXPECT_EQ(mailbox::LineSource(file, mailbox::ScannedFile{scanned.identity, 5}).count(), 5) << c.name;
         dir.write("box", "\n\n\n\n\n\n\n\n");
-        EXPECT_EQ(mailbox::LineSource(file).count(), 8) << c.name;
+        EXPECT_EQ(mailbox::LineSource(file, mailbox::ScannedFile{scanned.identity, 5}).count(), 8) << c.name;
     }
 }

@@ -22,10 +22,10 @@ protected:
     std::string scanCheckRemove(const std::string& bytes, const std::vector<std::size_t>& checked)
     {
         const auto file = dir.write("Inbox", bytes);
-        mailbox::scan(file, controls, *table);
+        const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
         for (const std::size_t index : checked)
             controls.items.at(index).checked = true;
-        mailbox::removeAttachments(file, controls, *table);
+        mailbox::removeAttachments(file, controls, *table, scanned);
         return readBytes(file);
     }
 
@@ -100,8 +100,8 @@ TEST_F(Removal, SecondRunDropsNothingMore)
     const auto file = dir.write("Inbox", kOneAttachment);
     mailbox::scan(file, controls, *table);
     controls.items[0].checked = true;
-    mailbox::removeAttachments(file, controls, *table);
-    mailbox::removeAttachments(file, controls, *table);
+    mailbox::removeAttachments(file, controls, *table, {});
+    mailbox::removeAttachments(file, controls, *table, {});
     EXPECT_EQ(readBytes(file), kOneAttachmentRemoved);
 }
 
@@ -144,7 +144,8 @@ TEST_F(Removal, ShowsLineCountAndProgress)
 TEST_F(Removal, BeforeAnyScanTheFirstEmptyLineStopsIt)
 {
     const auto file = dir.write("Inbox", kOneAttachment);
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table); }), "List index out of bounds (0)");
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, {}); }),
+              "List index out of bounds (0)");
     EXPECT_EQ(readBytes(file), kOneAttachment);
     EXPECT_EQ(controls.procent, "6 (28%)");
 }
@@ -152,7 +153,7 @@ TEST_F(Removal, BeforeAnyScanTheFirstEmptyLineStopsIt)
 TEST_F(Removal, BeforeAnyScanAMailboxWithoutEmptyLinesIsWrittenWhole)
 {
     const auto file = dir.write("Inbox", "Date: 1\nname=x\n");
-    mailbox::removeAttachments(file, controls, *table);
+    mailbox::removeAttachments(file, controls, *table, {});
     EXPECT_EQ(readBytes(file), "Date: 1\r\nname=x\r\n");
 }
 
@@ -164,7 +165,8 @@ TEST_F(Removal, LineEqualToTheEndMarkerStopsIt)
     mailbox::scan(file, controls, *table);
     const std::string changed = "Date: 1\n\nDate: But a very stupid one ##$$\n";
     dir.write("Inbox", changed);
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table); }), "List index out of bounds (1)");
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, {}); }),
+              "List index out of bounds (1)");
     EXPECT_EQ(readBytes(file), changed);
 }
 
@@ -173,6 +175,7 @@ TEST_F(Removal, ScanOfAMissingFileLeavesStaleTableThatStopsIt)
     const auto file = dir.write("Inbox", kOneAttachment);
     mailbox::scan(file, controls, *table);
     EXPECT_THROW(mailbox::scan(dir.path() / "gone", controls, *table), mailbox::Error);
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table); }), "List index out of bounds (0)");
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, {}); }),
+              "List index out of bounds (0)");
     EXPECT_EQ(readBytes(file), kOneAttachment);
 }

@@ -21,6 +21,6 @@ void rewriteWhole(const std::filesystem::path& file)
 {
     HeadlessControls controls;
     auto table = std::make_unique<mailbox::Table>();
-    mailbox::scan(file, controls, *table);
-    mailbox::removeAttachments(file, controls, *table);
+    const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
+    mailbox::removeAttachments(file, controls, *table, scanned);
 }

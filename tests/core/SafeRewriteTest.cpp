@@ -55,10 +55,12 @@ TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
     const auto file = dir.write("Inbox", "one\n");
     auto source = std::make_unique<mailbox::LineSource>(file);
     mailbox::SafeRewrite rewrite(file, source->identity(), source->identity().size);
-    rewrite.append("one");
+    rewrite.write("one");
+    rewrite.endLine();
     source.reset(); // on Windows, no other program may write the mailbox while it is read
     dir.write("Inbox", "one\ntwo, appended by a mail client\n");
-    EXPECT_EQ(errorText([&] { rewrite.commit(); }),
+    mailbox::InputFile reopened(file);
+    EXPECT_EQ(errorText([&] { rewrite.commit(reopened); }),
               "Cannot create file \"" + file.string() +
                   "\". The mailbox was changed by another program while it was processed");
     EXPECT_EQ(readBytes(file), "one\ntwo, appended by a mail client\n");
@@ -72,7 +74,8 @@ TEST(SafeRewrite, UncommittedRewriteChangesNothing)
     {
         mailbox::LineSource source(file);
         mailbox::SafeRewrite rewrite(file, source.identity(), source.identity().size);
-        rewrite.append("something else");
+        rewrite.write("something else");
+        rewrite.endLine();
     }
     EXPECT_EQ(readBytes(file), "one\n");
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
@@ -88,8 +91,8 @@ TEST(SafeRewrite, OtherHardLinksKeepTheOldContent)
     EXPECT_EQ(readBytes(dir.path() / "snapshot"), kOneAttachment);
 }
 
-// A large mailbox's replaced content is freed by another process, a small one's by this one;
-// either way this process keeps no descriptor of it.
+// The replaced content is closed before the replacement, whatever the mailbox's size: this
+// process keeps no descriptor of it.
 TEST(SafeRewrite, KeepsNoDescriptorOfTheReplacedContent)
 {
     TempDir dir;

@@ -149,12 +149,13 @@ TEST(ScannerHolds, AFailureBeforeTheReplacementLeavesNoFile)
     TempDir dir;
     const fs::path file = dir.write("Inbox", kOneAttachment);
     Scanner scanner(dir.path(), 3000, L"");
-    mailbox::FileIdentity loaded;
-    ASSERT_TRUE(mailbox::currentIdentity(file, loaded));
-    mailbox::SafeRewrite rewrite(file, loaded, 1 << 20);
-    rewrite.append("From - Mon Jan 01 00:00:00 2007");
+    mailbox::InputFile loaded(file);
+    mailbox::SafeRewrite rewrite(file, loaded.identity(), 1 << 20);
+    rewrite.write("From - Mon Jan 01 00:00:00 2007");
+    rewrite.endLine();
+    loaded.close(); // so that another program may change the mailbox meanwhile
     dir.write("Inbox", kOneAttachment + "Date: Tue, 2 Jan 2007 10:00:00 +0100\n");
-    EXPECT_EQ(errorText([&] { rewrite.commit(); }),
+    EXPECT_EQ(errorText([&] { rewrite.commit(loaded); }),
               "Cannot create file \"" + file.string() +
                   "\". The mailbox was changed by another program while it was processed");
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});

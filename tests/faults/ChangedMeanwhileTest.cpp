@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Another program writes to the mailbox between the removal's load and its rename: the rewrite
-// replaces nothing, reports it, and leaves what that program wrote.
+// replaces nothing, reports it, and leaves what that program wrote. A change in size shows while
+// the pass reads ("Cannot open file"), any other at the replacement ("Cannot create file").
 
 #include "ErrorText.h"
 #include "Fixtures.h"
@@ -53,6 +54,7 @@ struct Writer {
     const char* name;
     /// Changes the mailbox as another program would; returns the content it leaves.
     std::string (*change)(const fs::path& mailbox);
+    const char* failure; ///< the error text's start
 };
 
 void PrintTo(const Writer& writer, std::ostream* out)
@@ -65,7 +67,8 @@ const Writer kWriters[] = {
      [](const fs::path& mailbox) {
          writeAll(mailbox, O_APPEND, kAppended);
          return kOneAttachment + kAppended;
-     }},
+     },
+     "Cannot open file"},
     {"OverwritesInPlaceWithTheSameSize",
      [](const fs::path& mailbox) {
          const struct timespec before = modifiedOf(mailbox);
@@ -74,12 +77,14 @@ const Writer kWriters[] = {
          writeAll(mailbox, 0, changed);
          setModified(mailbox, before, 1);
          return changed;
-     }},
+     },
+     "Cannot create file"},
     {"OnlyTouchesTheTime",
      [](const fs::path& mailbox) {
          setModified(mailbox, modifiedOf(mailbox), 1);
          return kOneAttachment;
-     }},
+     },
+     "Cannot create file"},
     // Same size and the same time: only the device and inode tell the new file from the old.
     {"ReplacesItWithAnEqualLookingFile",
      [](const fs::path& mailbox) {
@@ -91,7 +96,8 @@ const Writer kWriters[] = {
          setModified(fresh, before, 0);
          fs::rename(fresh, mailbox);
          return changed;
-     }},
+     },
+     "Cannot create file"},
 };
 
 class ChangedMeanwhile : public testing::TestWithParam<Writer> {};
@@ -107,8 +113,8 @@ TEST_P(ChangedMeanwhile, ReplacesNothingAndKeepsTheOtherProgramsContent)
     std::string left;
     controls.interruption = [&] { left = GetParam().change(mailbox); };
 
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table); }),
-              "Cannot create file \"" + mailbox.string() +
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }),
+              std::string(GetParam().failure) + " \"" + mailbox.string() +
                   "\". The mailbox was changed by another program while it was processed");
     ASSERT_FALSE(left.empty()) << "the other program never ran";
     EXPECT_EQ(readBytes(mailbox), left);

@@ -57,7 +57,7 @@ TEST_P(ProfileLayout, RefusesOnlyTheLockedProfilesMailboxes)
     EXPECT_EQ(errorText([&] { mailbox::scan(mailbox, controls, *table); }), expected);
     for (auto& item : controls.items)
         item.checked = true;
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table); }), expected);
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }), expected);
 
     EXPECT_EQ(readBytes(mailbox), layout.refused ? kOneAttachment : kOneAttachmentRemoved);
     EXPECT_EQ(controls.items.size(), layout.refused ? 0U : 1U);
@@ -84,7 +84,7 @@ TEST(MailClientLock, IgnoresALockFileThatNobodyHolds)
     auto table = std::make_unique<mailbox::Table>();
     mailbox::scan(mailbox, controls, *table);
     controls.items.at(0).checked = true;
-    mailbox::removeAttachments(mailbox, controls, *table);
+    mailbox::removeAttachments(mailbox, controls, *table, {});
     EXPECT_EQ(readBytes(mailbox), kOneAttachmentRemoved);
 }
 
@@ -135,7 +135,7 @@ TEST(MailClientLock, RefusesTheRewriteWhenTheClientStartsAfterTheList)
         else
             client.emplace(lock);
 
-        EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table); }),
+        EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }),
                   clientRunningText(mailbox));
         EXPECT_TRUE(client.has_value());
         EXPECT_EQ(readBytes(mailbox), kOneAttachment);

@@ -32,15 +32,17 @@ TEST(StaleLeftovers, RemovesOnlyThisMailboxsOwnNames)
     const Case cases[] = {
         {".Inbox.quillmere-a1B2c3", true},
         {".Inbox.quillmere-a1B2c3.old", true},
-        {".Inbox.quillmere-a1B2c", false},      // too short for a mkstemp name
-        {".Inbox.quillmere-a1B2c3d", false},    // too long
-        {".Inbox.quillmere-a1B2c3.bak", false}, // another suffix
-        {".Inbox.quillmere-a1-2c3", false},     // not mkstemp's letters
-        {".Inbox.sbd.quillmere-a1B2c3", false}, // a leftover of another mailbox
-        {".Sent.quillmere-a1B2c3", false},      // of another mailbox
-        {"Inbox.quillmere-a1B2c3", false},      // not hidden
-        {".Inbox.msf", false},                  // the mail client's own index
-        {"Inbox", false},                       // the mailbox itself
+        {".Inbox.quillmere-a1B2c", false},           // too short for a mkstemp name
+        {".Inbox.quillmere-a1B2c3d", false},         // too long
+        {".Inbox.quillmere-a1B2c3.bak", false},      // another suffix
+        {".Inbox.quillmere-a1B2c3.kept", false},     // old content an error named
+        {".Inbox.quillmere-a1B2c3.old.kept", false}, // the same, from its second name
+        {".Inbox.quillmere-a1-2c3", false},          // not mkstemp's letters
+        {".Inbox.sbd.quillmere-a1B2c3", false},      // a leftover of another mailbox
+        {".Sent.quillmere-a1B2c3", false},           // of another mailbox
+        {"Inbox.quillmere-a1B2c3", false},           // not hidden
+        {".Inbox.msf", false},                       // the mail client's own index
+        {"Inbox", false},                            // the mailbox itself
     };
     TempDir dir;
     for (const auto& c : cases)
@@ -82,6 +84,6 @@ TEST(StaleLeftovers, ARewriteLeavesARecentLeftoverAlone)
     HeadlessControls controls;
     auto table = std::make_unique<mailbox::Table>();
     mailbox::scan(file, controls, *table);
-    mailbox::removeAttachments(file, controls, *table);
+    mailbox::removeAttachments(file, controls, *table, {});
     EXPECT_EQ(readBytes(running), "being written by another instance");
 }

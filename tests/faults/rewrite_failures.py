@@ -102,6 +102,42 @@ class InjectedFailures(FaultCase):
                 result, _ = self.fail_call("write", ON_TEMPORARY, "ENOSPC", number=number)
                 self.assertFailedWith(result, STREAM_WRITE_ERROR)
 
+    def test_double_failures_say_where_each_content_is(self):
+        # The directory sync after the replacement fails, and so does the way back: the mailbox
+        # keeps the new content, the error says so with both full paths, and the old content
+        # stays under a name that the stale-leftover cleanup does not take.
+        with Scratch(self.content) as reference:
+            self.assertEqual(remove_all(reference.path).returncode, 0)
+            new_content = reference.read()
+        directory_sync = r"^fsync\(\d+<[^>]*/quillmere-faults-\w+>\)"
+        rows = [
+            ("the exchange back fails", (), ("-e", "inject=renameat2:error=EIO:when=2"), True),
+            ("the old content's second name cannot be put back", NO_EXCHANGE, ("-e", "inject=rename:error=EIO:when=2"),
+             True),
+            ("the old content has no second name", NO_EXCHANGE, ("-e", "inject=link:error=EPERM"), False),
+        ]
+        for what, flavour, second, old_kept in rows:
+            with self.subTest(what), Scratch(self.content) as scratch:
+                sync = invocations(self.calls[flavour], "fsync", directory_sync)[0]
+                result, _, injected = traced_removal(
+                    scratch.path, *flavour, "-e", "inject=fsync:error=EIO:when=%d" % sync, *second)
+                self.assertEqual(len(injected), len(flavour) // 2 + 2, injected)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(scratch.read(), new_content, "the mailbox does not hold the new content")
+                others = [name for name in scratch.names() if name != "Inbox"]
+                if old_kept:
+                    self.assertEqual(len(others), 1, others)
+                    kept = os.path.join(scratch.dir, others[0])
+                    self.assertRegex(others[0], r"^\.Inbox\.quillmere-\w{6}\.kept$")
+                    self.assertIsNone(faultlib.LEFTOVER.match(others[0]), "the stale-leftover cleanup would take it")
+                    with open(kept, "rb") as old:
+                        self.assertEqual(old.read(), self.content, "the old content is not where the error says")
+                    where = '; the old content is kept in "%s" and the new content in "%s"' % (kept, scratch.path)
+                else:
+                    self.assertEqual(others, [])
+                    where = '; the new content is in "%s" and the old content is not kept' % scratch.path
+                self.assertEqual(result.stderr, cannot_create(scratch.path, "Input/output error" + where))
+
     def test_a_refused_second_name_does_not_stop_the_rename(self):
         # Neither an exchange nor a hard link (as on some file systems): the rename goes on.
         with Scratch() as scratch:
@@ -163,7 +199,13 @@ class MountedFileSystems(FaultCase):
         content = ONE_ATTACHMENT * 2000
         scratch = Scratch(content, parent=directory)
         self.assertLess(free_bytes(directory), len(ONE_ATTACHMENT_REMOVED) * 2000)
-        self.assertRefusedForSpace(scratch, remove_all(scratch.path))
+        result = remove_all(scratch.path, "status")
+        self.assertRefusedForSpace(scratch, result)
+        # The refusal comes right after the pass that works out the size: that pass repaints as
+        # often as List did, and no third pass follows.
+        listed = run_driver(scratch.path, "list", "status")
+        repaints = lambda output: int(re.search(rb"repaints=(\d+)", output.stdout).group(1))
+        self.assertEqual(repaints(result), 2 * repaints(listed))
 
     def test_the_new_content_decides_where_the_worst_case_does_not_fit(self):
         # Attachments make up most of the mailbox, and the tmpfs holds it but not a second copy:
@@ -184,8 +226,7 @@ class MountedFileSystems(FaultCase):
         self.assertRefusedForSpace(scratch, run_driver(scratch.path, "list", "check=none", "execute"))
 
     def test_the_replaced_content_is_freed_after_the_command(self):
-        # The command does not wait for a large mailbox's old content to be freed (another process
-        # frees it); it is freed all the same.
+        # A large mailbox's old content is freed by the command itself, which closes and removes it.
         directory = self.mount_point("tmpfs", "-t", "tmpfs", "-o", "size=96m,mode=0755", "tmpfs")
         scratch = Scratch(attachment_heavy_mailbox(messages=2400), parent=directory)
         self.assertGreater(len(scratch.content), 64 << 20)

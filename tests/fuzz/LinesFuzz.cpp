@@ -1,11 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The streamed line reader against the rule: the same lines and the same count, also where a
-// line or a CR LF straddles the reader's blocks or outgrows its buffer (tiny in this build);
-// and passing over unmarked lines, in steps of several sizes, against the rule.
+// line or a CR LF straddles the reader's blocks or a line is longer than a block (tiny in this
+// build), which then comes in pieces of one block each; and passing over unmarked lines, in
+// steps of several sizes, against the rule.
 
 #include "FuzzSupport.h"
 #include "Reference.h"
+#include "mailbox/BlockSizes.h"
 #include "mailbox/LineSource.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+/// Reads the next line's pieces and requires them to join to the expected line.
+void requireLine(mailbox::LineSource& source, mailbox::LinePiece piece, std::string_view expected)
+{
+    require(piece.first, "a line begins with its first piece");
+    require(piece.bytes.size() >= std::min(expected.size(), mailbox::kReadBlock),
+            "the first piece holds the whole line or a whole block");
+    std::string line(piece.bytes);
+    while (!piece.last) {
+        require(piece.bytes.size() == mailbox::kReadBlock, "a piece that does not end its line is one block");
+        require(source.next(piece) && !piece.first, "the pieces of a line follow each other");
+        line.append(piece.bytes);
+        require(line.size() <= expected.size(), "no piece goes beyond its line");
+    }
+    require(line == expected, "each line is the rule's line");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -14,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     mailbox::LineSource source(writeMailbox(bytes));
     require(source.count() == static_cast<std::int64_t>(expected.size()), "the count is the number of lines");
-    std::string_view line;
+    mailbox::LinePiece piece;
     std::size_t index = 0;
-    while (source.next(line)) {
+    while (source.next(piece)) {
         require(index < expected.size(), "no line beyond the count");
-        require(line == expected[index], "each line is the rule's line");
+        requireLine(source, piece, expected[index]);
         ++index;
     }
     require(index == expected.size(), "every line is read");
@@ -31,13 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             index = 0;
             for (;;) {
                 const std::int64_t skipped = skipping.skipUnmarked(marks, static_cast<std::int64_t>(most));
-                require(static_cast<std::size_t>(skipped) == referenceSkip(expected, index, marks, most),
-                        "the lines passed are the next unmarked ones, up to the limit");
+                // A line longer than the block stops the pass before it, marked or not.
+                const std::size_t unmarked = referenceSkip(expected, index, marks, most);
+                require(static_cast<std::size_t>(skipped) <= unmarked, "only unmarked lines are passed over");
+                for (std::size_t k = index; k < index + static_cast<std::size_t>(skipped); ++k)
+                    require(expected[k].size() < mailbox::kReadBlock + mailbox::kReadAlignment ||
+                                k + 1 == expected.size(),
+                            "the lines passed over fit in the buffer");
+                require(static_cast<std::size_t>(skipped) == unmarked ||
+                            expected[index + static_cast<std::size_t>(skipped)].size() + 2 > mailbox::kReadBlock,
+                        "the pass stops at a marked line, the limit, or a line longer than the block");
                 index += static_cast<std::size_t>(skipped);
-                if (!skipping.next(line))
+                if (!skipping.next(piece))
                     break;
-                require(index < expected.size() && line == expected[index],
-                        "the line after those passed is the rule's");
+                require(index < expected.size(), "the line after those passed is one of the rule's");
+                requireLine(skipping, piece, expected[index]);
                 ++index;
             }
             require(index == expected.size(), "passing and reading cover every line");

@@ -83,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto table = std::make_unique<mailbox::Table>();
     table->fill({});
     HeadlessControls controls;
+    mailbox::ScannedFile scanned;
     try {
-        mailbox::scan(file, controls, *table);
+        scanned = mailbox::scan(file, controls, *table);
     } catch (const mailbox::Error&) {
         // Too many messages: the first 10,000 are listed and the removal works on them.
     }
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     controls.repaints.clear();
     try {
-        mailbox::removeAttachments(file, controls, *table);
+        mailbox::removeAttachments(file, controls, *table, scanned);
     } catch (const mailbox::Error& error) {
         requireRepaints(controls, lines.size(), expected.dropped.size() + 1);
         require(expected.indexError.has_value(), "the removal fails only for a missing list item");
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(output == keptLines(lines, expected.dropped),
             "the output is the input's lines less the attachment bodies of checked messages");
 
-    mailbox::removeAttachments(file, controls, *table);
+    mailbox::removeAttachments(file, controls, *table, {});
     require(readFile(file) == output, "a second removal with the same marks drops nothing more");
     return 0;
 }

@@ -76,6 +76,7 @@ std::filesystem::path pathOf(std::string_view text)
 int runSteps(const std::vector<std::string>& steps)
 {
     HeadlessControls controls;
+    mailbox::ScannedFile scanned; // what the last list learnt for execute, beside the table
     std::filesystem::path path;
     int status = 0;
 
@@ -93,9 +94,9 @@ int runSteps(const std::vector<std::string>& steps)
         if (step.starts_with("path=")) {
             path = pathOf(step.substr(5));
         } else if (step == "list") {
-            command([&] { mailbox::scan(path, controls, mailbox::wiadomosci); });
+            command([&] { scanned = mailbox::scan(path, controls, mailbox::wiadomosci); });
         } else if (step == "execute") {
-            command([&] { mailbox::removeAttachments(path, controls, mailbox::wiadomosci); });
+            command([&] { mailbox::removeAttachments(path, controls, mailbox::wiadomosci, scanned); });
         } else if (step.starts_with("check=")) {
             if (!setChecks(controls, step.substr(6))) {
                 std::cerr << "malformed check list: " << step << '\n';
