@@ -13,7 +13,7 @@ struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
-    std::int64_t modifiedNs = 0;
+    std::int64_t modifiedNs = 0; ///< since 1970
     std::int64_t changedNs = 0; ///< the inode's change time, which no program can set back; 0 where unknown
 
     bool operator==(const FileIdentity&) const = default;

@@ -15,8 +15,7 @@ FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
     const auto join = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
     return FileIdentity{
         info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
-        join(info.nFileSizeHigh, info.nFileSizeLow),
-        static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) * 100};
+        join(info.nFileSizeHigh, info.nFileSizeLow), nanosecondsOf(info.ftLastWriteTime)};
 }
 
 } // namespace

@@ -182,7 +182,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     }
     SafeRewrite output(mailboxPath, lines.identity(), newSize);
     removalPass(lines, controls, table, output);
-    output.commit(lines.file());
+    output.commit(lines.file(), lines.count());
 }
 
 } // namespace mailbox

@@ -59,12 +59,14 @@ void SafeRewrite::write(std::string_view piece)
 void SafeRewrite::endLine()
 {
     write(kLineEnd);
+    ++lines_;
 }
 
 void SafeRewrite::flushBuffer()
 {
     if (!temporary_->write(buffer_.data(), used_))
         fail(streamWriteError());
+    written_ += used_;
     used_ = 0;
 }
 
@@ -74,13 +76,20 @@ void SafeRewrite::fail(Error error)
         failure_ = std::move(error);
 }
 
-void SafeRewrite::commit(InputFile& loaded)
+void SafeRewrite::commit(InputFile& loaded, std::int64_t loadedLines)
 {
     try {
         if (!failure_)
             flushBuffer();
         if (failure_)
             throw *failure_;
+        // Thunderbird trusts its summary of a mailbox (each message's offset and length) while
+        // the file's size is the one it stored and its time is within its leeway of the stored
+        // one; a new content of the old size must not look like the old content to it. With
+        // every line kept and the size unchanged, every break was CR LF already: the bytes are
+        // the same, and so is the summary.
+        if (written_ == loaded_.size && lines_ != loadedLines)
+            temporary_->dateAtLeast(loaded_.modifiedNs + kMailClientTimeLeewayNs + kOneSecondNs);
         temporary_->finish();
         FileIdentity now;
         if (!currentIdentity(target_, now) || now != loaded_)

@@ -103,6 +103,18 @@ bool TemporaryFile::write(const char* bytes, std::size_t size)
     return true;
 }
 
+void TemporaryFile::dateAtLeast(std::int64_t modifiedNs)
+{
+    // At worst the mail client reads the folder through its old summary, as it would without
+    // this; the content is whole either way, so a failure here is no error.
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    if (nanosecondsOf(now) >= modifiedNs)
+        return;
+    const FILETIME later = fileTimeOf(modifiedNs);
+    ::SetFileTime(asHandle(handle_), nullptr, nullptr, &later);
+}
+
 void TemporaryFile::finish()
 {
     // The file stays open until it replaces the mailbox: a scanner opens a file as soon as it is

@@ -40,10 +40,9 @@ def same_size_mailbox():
 
 
 class Summary(ShownCase):
-    # Today Thunderbird keeps the old summary here: the size is the same and the time within
-    # the leeway, so it reads each message at its old offset and length, and finds the mailbox
-    # malformed at the second one. The program does nothing about it yet.
-    @unittest.expectedFailure
+    # Were the new file dated within the leeway, Thunderbird would keep the old summary here,
+    # read each message at its old offset and length, and find the mailbox malformed at the
+    # second one; the rewrite dates it past the leeway.
     def test_a_rewrite_of_the_same_size_is_read_anew(self):
         profile = Profile()
         self.addCleanup(profile.close)
