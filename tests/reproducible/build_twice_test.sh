@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The same commit, cloned twice at different paths under WORK and built one after the other
-# without a compiler cache, gives the same Debian package, the same quillmere.exe, the same
-# portable zip and the same installer, byte for byte. Time stamps come from the commit
-# (SOURCE_DATE_EPOCH, left to the build to derive). What differs is shown with diffoscope.
+# The same commit, cloned twice at different paths under WORK and released one after the other
+# (scripts/release) without a compiler cache, gives the same Debian package, the same
+# quillmere.exe, the same portable zip and installer and so the same SHA256SUMS, byte for byte.
+# What differs is shown with diffoscope.
 #   build_twice_test.sh REPOSITORY WORK
 set -euo pipefail
 repository=$1
@@ -16,9 +16,8 @@ rm -rf --one-file-system "$work"
 mkdir -p "$work"
 first="$work/first/quillmere"
 second="$work/second/a/longer/path/to/another-clone"
-artifacts=()
 
-# Only what the packages are made of: the program and its packages, no tests or benchmarks.
+# scripts/release in each clone: the package and the Windows files, nothing else.
 build() {
   local clone=$1
   git clone -q --no-local --no-checkout "$repository" "$clone"
@@ -26,13 +25,8 @@ build() {
   (
     cd "$clone"
     unset SOURCE_DATE_EPOCH CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
-    parts=(-DQUILLMERE_BUILD_TESTS=OFF -DQUILLMERE_BUILD_BENCH=OFF -DQUILLMERE_BUILD_POWER_TEST=OFF)
-    cmake --preset default "${parts[@]}" >/dev/null
-    cmake --build --preset default --target package >build.log 2>&1 || { tail -30 build.log >&2; exit 1; }
-    cmake --preset windows "${parts[@]}" >/dev/null
-    cmake --build --preset windows --target quillmere portable installer >build-windows.log 2>&1 ||
-      { tail -30 build-windows.log >&2; exit 1; }
-  ) || fail "building in $clone failed"
+    scripts/release >release.log 2>&1 || { tail -30 release.log >&2; exit 1; }
+  ) || fail "scripts/release in $clone failed"
 }
 
 start=$(date +%s)
@@ -44,8 +38,8 @@ echo "reproducible: built in $((middle - start)) s and $((end - middle)) s"
 
 version=$(version_of "$first")
 different=0
-for artifact in "build/quillmere_${version}_amd64.deb" build/windows/bin/quillmere.exe \
-  "build/windows/quillmere-${version}-windows-portable.zip" "build/windows/quillmere-${version}-windows-setup.exe"; do
+for artifact in "dist/quillmere_${version}_amd64.deb" build/release-windows/bin/quillmere.exe \
+  "dist/quillmere-${version}-windows-portable.zip" "dist/quillmere-${version}-windows-setup.exe" dist/SHA256SUMS; do
   [ -f "$first/$artifact" ] && [ -f "$second/$artifact" ] || fail "$artifact was not built"
   if cmp -s "$first/$artifact" "$second/$artifact"; then
     echo "reproducible: $artifact is the same, $(sha256sum <"$first/$artifact" | cut -c1-16)"
