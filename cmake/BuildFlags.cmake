@@ -2,8 +2,9 @@
 # Flags of every build but the fuzz targets' (whose sanitizers bring their own):
 # - on Debian, Debian's own build flags with every hardening feature (dpkg-buildflags with
 #   hardening=+all: fortified functions, stack protector, read-only relocations bound at start;
-#   PIE is the compiler's default), and the two that later Debian releases add to them on amd64,
-#   stack clash protection and control-flow protection. The build type keeps its optimisation
+#   PIE is the compiler's default), and stack clash protection, which later Debian releases add
+#   to them. (Not control-flow protection: Debian 12's own start files are not built for it, so
+#   the linker could not mark the program as protected.) The build type keeps its optimisation
 #   level, and no debug information is asked for, as before;
 # - the same bytes from the same commit wherever the clone is and whenever it is built: source
 #   paths written relative to the clone, no time stamp in a Windows program's header, and every
@@ -27,9 +28,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     endif()
   endforeach()
   add_compile_options(-fstack-clash-protection)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
-    add_compile_options(-fcf-protection)
-  endif()
 endif()
 
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)

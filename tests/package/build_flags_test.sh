@@ -8,7 +8,7 @@ python3 - "$1/compile_commands.json" "$2" <<'PYTHON'
 import json, sys
 commands, source = sys.argv[1], sys.argv[2].rstrip("/") + "/"
 wanted = ["-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-fstack-clash-protection",
-          "-fcf-protection", "-Werror=format-security", "-ffile-prefix-map=" + source + "="]
+          "-Werror=format-security", "-ffile-prefix-map=" + source + "="]
 checked = 0
 for entry in json.load(open(commands)):
     relative = entry["file"][len(source):] if entry["file"].startswith(source) else ""

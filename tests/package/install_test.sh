@@ -36,10 +36,11 @@ done
 zcat "$root/usr/share/man/man1/quillmere.1.gz" | grep -q 'remove attachments' || fail "the manual page is not readable"
 grep -qx 'License: GPL-3+' "$root/usr/share/doc/quillmere/copyright" || fail "the copyright file names no GPL-3+"
 
-# PIE, stack protector, read-only relocations bound at start, stack clash and control-flow
-# protection. Not the fortified functions: the program makes no call that they could check
-# (packaging/deb/lintian-overrides); package.build_flags checks that it is built for them.
-hardening-check --nofortify "$root/usr/bin/quillmere" || fail "the installed program is not hardened"
+# PIE, stack protector, read-only relocations bound at start. Not the fortified functions: the
+# program makes no call that they could check (packaging/deb/lintian-overrides), and
+# package.build_flags checks that it is built for them; nor control-flow protection, which
+# Debian 12's start files do not carry.
+hardening-check --nofortify --nocfprotection "$root/usr/bin/quillmere" || fail "the installed program is not hardened"
 
 # The installed program starts and keeps running until it is told to end.
 mkdir -m 700 "$root/tmp/home" "$root/tmp/runtime"
