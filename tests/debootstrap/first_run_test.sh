@@ -30,8 +30,11 @@ before=$(usr_mb)
 start=$(date +%s)
 chroot "$root" env QT_QPA_PLATFORM=offscreen bash -c "cd $clone && exec scripts/run" >"$root/tmp/run.log" 2>&1 &
 run=$!
+installed=
 until pid=$(window_process); do
   kill -0 "$run" 2>/dev/null || { tail -30 "$root/tmp/run.log" >&2; fail "scripts/run ended before the window was up"; }
+  # The packages are in once the configure has begun.
+  [ -n "$installed" ] || [ ! -e "$root$clone/build/CMakeCache.txt" ] || installed=$(($(date +%s) - start))
   sleep 1
 done
 seconds=$(($(date +%s) - start))
@@ -41,6 +44,7 @@ kill "$pid"
 wait "$run" 2>/dev/null || true
 after=$(usr_mb)
 
-echo "debootstrap.first_run: commit ${commit:0:7}: the window was up after $seconds s;" \
+echo "debootstrap.first_run: commit ${commit:0:7}: the window was up after $seconds s" \
+  "(the packages installed after ${installed:-?} s, the rest building);" \
   "scripts/run installed $((after - before)) MB into /usr ($before MB before, $after MB after)"
 [ $((after - before)) -le "$limit_mb" ] || fail "more than $limit_mb MB installed into /usr"
