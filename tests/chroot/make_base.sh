@@ -11,6 +11,7 @@ base=$1
 command -v debootstrap >/dev/null || { echo "make_base: debootstrap is missing (scripts/bootstrap test)" >&2; exit 1; }
 
 bash "$here/remove_base.sh" "$base"
+mkdir -p "$(dirname "$base")"
 mirror=$(bash "$here/host_mirror.sh" bookworm)
 start=$(date +%s)
 debootstrap --variant=minbase bookworm "$base.partial" "$mirror" >"$base.log" 2>&1 ||
