@@ -21,4 +21,14 @@ bash "$here/remove_base.sh" "$root"
 trap 'bash "$here/remove_base.sh" "$root"' EXIT
 cp -a --reflink=auto "$base" "$root"
 unshare --mount --pid --fork --kill-child --propagation private --mount-proc \
-  bash "$here/mounted.sh" "$root" "$@"
+  bash "$here/mounted.sh" "$root" "$@" &
+namespaces=$!
+# unshare ignores SIGTERM and SIGINT while its child runs; killed, it takes the namespaces'
+# first process and so everything in them along.
+trap 'kill -KILL "$namespaces" 2>/dev/null || true' TERM INT HUP
+status=0
+wait "$namespaces" || status=$?
+while kill -0 "$namespaces" 2>/dev/null; do
+  wait "$namespaces" || status=$?
+done
+exit "$status"
