@@ -10,7 +10,7 @@ root=$1
 repository=$2
 limit_mb=1200
 fail() { echo "debootstrap.first_run: $*" >&2; exit 1; }
-export PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 usr_mb() { echo $(($(du -sxk "$root/usr" | cut -f1) * 1024 / 1000000)); }
 
 commit=$(git -C "$repository" rev-parse HEAD)
@@ -28,7 +28,9 @@ window_process() {
 
 before=$(usr_mb)
 start=$(date +%s)
-chroot "$root" env QT_QPA_PLATFORM=offscreen bash -c "cd $clone && exec scripts/run" >"$root/tmp/run.log" 2>&1 &
+# A newcomer's environment: nothing of this machine's (a compiler cache, flags) leaks in.
+chroot "$root" env -i PATH="$PATH" HOME=/root LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+  bash -c "cd $clone && exec scripts/run" >"$root/tmp/run.log" 2>&1 &
 run=$!
 installed=
 until pid=$(window_process); do

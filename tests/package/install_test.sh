@@ -9,14 +9,16 @@ set -euo pipefail
 root=$1
 deb=$2
 fail() { echo "package.install: $*" >&2; exit 1; }
-export PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
-installed() { chroot "$root" dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -q 'ok installed'; }
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+# Commands in the copy see none of this machine's environment.
+clean=(env -i PATH="$PATH" HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
+installed() { chroot "$root" "${clean[@]}" dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -q 'ok installed'; }
 
 cp "$deb" "$root/tmp/quillmere.deb"
-chroot "$root" apt-get update -qq
+chroot "$root" "${clean[@]}" apt-get update -qq
 # What the package needs from the archive comes first, so that the comparison below sees only
 # what the package itself does.
-chroot "$root" apt-get satisfy -y -qq --no-install-recommends "$(dpkg-deb -f "$deb" Depends)" >"$root/tmp/apt.log" 2>&1 ||
+chroot "$root" "${clean[@]}" apt-get satisfy -y -qq --no-install-recommends "$(dpkg-deb -f "$deb" Depends)" >"$root/tmp/apt.log" 2>&1 ||
   { cat "$root/tmp/apt.log" >&2; fail "the package's dependencies do not install"; }
 
 # What a package can leave behind: files in the folders it installs to and the ones that
@@ -24,7 +26,7 @@ chroot "$root" apt-get satisfy -y -qq --no-install-recommends "$(dpkg-deb -f "$d
 snapshot() { (cd "$root" && find usr etc opt var/lib/dpkg/info -xdev 2>/dev/null | sort); }
 snapshot >"$root/tmp/before"
 
-chroot "$root" apt-get install -y -qq --no-install-recommends /tmp/quillmere.deb >"$root/tmp/apt.log" 2>&1 ||
+chroot "$root" "${clean[@]}" apt-get install -y -qq --no-install-recommends /tmp/quillmere.deb >"$root/tmp/apt.log" 2>&1 ||
   { cat "$root/tmp/apt.log" >&2; fail "apt-get install failed"; }
 installed || fail "the package is not installed"
 for file in /usr/bin/quillmere /usr/share/applications/example.quillmere.quillmere.desktop \
@@ -44,7 +46,7 @@ hardening-check --nofortify --nocfprotection "$root/usr/bin/quillmere" || fail "
 
 # The installed program starts and keeps running until it is told to end.
 mkdir -m 700 "$root/tmp/home" "$root/tmp/runtime"
-chroot "$root" env HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen /usr/bin/quillmere \
+chroot "$root" "${clean[@]}" HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen /usr/bin/quillmere \
   >"$root/tmp/program.log" 2>&1 &
 pid=$!
 sleep 3
@@ -52,7 +54,7 @@ kill -0 "$pid" 2>/dev/null || { cat "$root/tmp/program.log" >&2; fail "/usr/bin/
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
-chroot "$root" apt-get purge -y -qq quillmere >"$root/tmp/apt.log" 2>&1 ||
+chroot "$root" "${clean[@]}" apt-get purge -y -qq quillmere >"$root/tmp/apt.log" 2>&1 ||
   { cat "$root/tmp/apt.log" >&2; fail "apt-get purge failed"; }
 installed && fail "the package is still installed"
 snapshot >"$root/tmp/after"
