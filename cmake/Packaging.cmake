@@ -11,6 +11,14 @@ add_custom_command(OUTPUT changelog.gz
 add_custom_target(package_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${QUILLMERE_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quillmere)
+# A stripped program carries no compiler notes either, as Debian's own packages (dh_strip).
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quillmere\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmere)
@@ -32,4 +40,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package's time stamps are SOURCE_DATE_EPOCH's (cmake/BuildFlags.cmake): CPack reads it
+# from its own environment, which its project file sets.
+if(DEFINED QUILLMERE_SOURCE_DATE_EPOCH)
+  file(CONFIGURE OUTPUT CPackProjectConfig.cmake
+       CONTENT "set(ENV{SOURCE_DATE_EPOCH} ${QUILLMERE_SOURCE_DATE_EPOCH})\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
+endif()
 include(CPack)

@@ -25,7 +25,7 @@ void setUpApplication()
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    QApplication::setDesktopFileName(QStringLiteral("example.quillmere.quillmere"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillmere.png")));
     keepNoSettings();
     installCheckListAccessibility();

@@ -1,58 +1,62 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the package with apt, checks where its files land, starts /usr/bin/quillmere on the
-# offscreen platform, then purges the package and checks that the system's folders hold exactly
-# what they held before. Skipped (exit 77) where it does not run as root.
+# The package in a throwaway Debian 12 system ROOT (run through tests/chroot/run_in_copy.sh,
+# never on the machine that runs the tests): installs it with apt, checks where its files land
+# and that the installed program is hardened, starts it on the offscreen platform, then purges
+# it and checks that the system's folders hold exactly what they held before.
+#   install_test.sh ROOT PACKAGE.deb
 set -euo pipefail
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: installing a package with apt needs root"
-  exit 77
-fi
-deb=$(realpath "$1")
+root=$1
+deb=$2
 fail() { echo "package.install: $*" >&2; exit 1; }
-installed() { dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -q 'ok installed'; }
-installed && fail "quillmere is installed on this machine already; the test would remove it"
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+# Commands in the copy see none of this machine's environment.
+clean=(env -i PATH="$PATH" HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
+installed() { chroot "$root" "${clean[@]}" dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -q 'ok installed'; }
 
-work=$(mktemp -d -t quillmere-package.XXXXXX)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  installed && apt-get purge -y -qq quillmere >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
+cp "$deb" "$root/tmp/quillmere.deb"
+chroot "$root" "${clean[@]}" apt-get update -qq
+# What the package needs from the archive comes first, so that the comparison below sees only
+# what the package itself does.
+chroot "$root" "${clean[@]}" apt-get satisfy -y -qq --no-install-recommends "$(dpkg-deb -f "$deb" Depends)" >"$root/tmp/apt.log" 2>&1 ||
+  { cat "$root/tmp/apt.log" >&2; fail "the package's dependencies do not install"; }
 
 # What a package can leave behind: files in the folders it installs to and the ones that
 # maintainer scripts and triggers write to.
-snapshot() { find /usr /etc /opt /var/lib/dpkg/info -xdev 2>/dev/null | sort; }
-snapshot >"$work/before"
+snapshot() { (cd "$root" && find usr etc opt var/lib/dpkg/info -xdev 2>/dev/null | sort); }
+snapshot >"$root/tmp/before"
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
+chroot "$root" "${clean[@]}" apt-get install -y -qq --no-install-recommends /tmp/quillmere.deb >"$root/tmp/apt.log" 2>&1 ||
+  { cat "$root/tmp/apt.log" >&2; fail "apt-get install failed"; }
 installed || fail "the package is not installed"
-for file in /usr/bin/quillmere /usr/share/applications/quillmere.desktop \
+for file in /usr/bin/quillmere /usr/share/applications/example.quillmere.quillmere.desktop \
+  /usr/share/metainfo/example.quillmere.quillmere.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/quillmere.svg /usr/share/icons/hicolor/256x256/apps/quillmere.png \
   /usr/share/man/man1/quillmere.1.gz /usr/share/doc/quillmere/copyright; do
-  [ -e "$file" ] || fail "not installed: $file"
+  [ -e "$root$file" ] || fail "not installed: $file"
 done
-man -l /usr/share/man/man1/quillmere.1.gz 2>/dev/null | grep -q 'remove attachments' ||
-  zcat /usr/share/man/man1/quillmere.1.gz | grep -q 'remove attachments' || fail "the manual page is not readable"
+zcat "$root/usr/share/man/man1/quillmere.1.gz" | grep -q 'remove attachments' || fail "the manual page is not readable"
+grep -qx 'License: GPL-3+' "$root/usr/share/doc/quillmere/copyright" || fail "the copyright file names no GPL-3+"
+
+# PIE, stack protector, read-only relocations bound at start. Not the fortified functions: the
+# program makes no call that they could check (packaging/deb/lintian-overrides), and
+# package.build_flags checks that it is built for them; nor control-flow protection, which
+# Debian 12's start files do not carry.
+hardening-check --nofortify --nocfprotection "$root/usr/bin/quillmere" || fail "the installed program is not hardened"
 
 # The installed program starts and keeps running until it is told to end.
-mkdir -m 700 "$work/home" "$work/runtime"
-HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen /usr/bin/quillmere >"$work/program.log" 2>&1 &
+mkdir -m 700 "$root/tmp/home" "$root/tmp/runtime"
+chroot "$root" "${clean[@]}" HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen /usr/bin/quillmere \
+  >"$root/tmp/program.log" 2>&1 &
 pid=$!
 sleep 3
-kill -0 "$pid" 2>/dev/null || { cat "$work/program.log" >&2; fail "/usr/bin/quillmere ended at start"; }
+kill -0 "$pid" 2>/dev/null || { cat "$root/tmp/program.log" >&2; fail "/usr/bin/quillmere ended at start"; }
 kill "$pid"
 wait "$pid" 2>/dev/null || true
-pid=
 
-apt-get purge -y -qq -o DPkg::Lock::Timeout=300 quillmere >"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; fail "apt-get purge failed"; }
+chroot "$root" "${clean[@]}" apt-get purge -y -qq quillmere >"$root/tmp/apt.log" 2>&1 ||
+  { cat "$root/tmp/apt.log" >&2; fail "apt-get purge failed"; }
 installed && fail "the package is still installed"
-snapshot >"$work/after"
-diff "$work/before" "$work/after" >"$work/left" || { cat "$work/left" >&2; fail "the system's folders changed"; }
-echo "package.install: installed, started and removed without a trace"
+snapshot >"$root/tmp/after"
+diff "$root/tmp/before" "$root/tmp/after" >&2 || fail "the system's folders changed"
+echo "package.install: installed, started and purged without a trace, in a throwaway Debian 12"

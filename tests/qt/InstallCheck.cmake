@@ -8,14 +8,15 @@ if(NOT result EQUAL 0)
 endif()
 foreach(file
     ${BINDIR}/quillmere
-    ${DATADIR}/applications/quillmere.desktop
+    ${DATADIR}/applications/example.quillmere.quillmere.desktop
+    ${DATADIR}/metainfo/example.quillmere.quillmere.metainfo.xml
     ${DATADIR}/icons/hicolor/scalable/apps/quillmere.svg
     ${DATADIR}/icons/hicolor/256x256/apps/quillmere.png)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(READ ${PREFIX}/${DATADIR}/applications/quillmere.desktop entry)
+file(READ ${PREFIX}/${DATADIR}/applications/example.quillmere.quillmere.desktop entry)
 if(NOT entry MATCHES "\nExec=quillmere\n" OR NOT entry MATCHES "\nIcon=quillmere\n")
   message(FATAL_ERROR "the desktop entry does not start the installed program with its icon")
 endif()

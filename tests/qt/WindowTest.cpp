@@ -259,7 +259,7 @@ void WindowTest::applicationIsTitledWithVersionAndIcon()
 {
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Quillmere"));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("0.1.0.0"));
-    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("quillmere"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("example.quillmere.quillmere"));
     QVERIFY(!QApplication::windowIcon().isNull());
     QVERIFY(!window->main.windowIcon().availableSizes().isEmpty());
 }

@@ -45,10 +45,12 @@ start_menu_entry() {
 }
 
 # The portable zip.
-[ "$(unzip -Z1 "$portable" | sort | tr '\n' ' ')" = "README.txt quillmere.exe " ] ||
+[ "$(unzip -Z1 "$portable" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt quillmere.exe " ] ||
   fail "the zip holds $(unzip -Z1 "$portable" | tr '\n' ' ')"
 unzip -q "$portable" -d "$work/portable"
 grep -q $'\r$' "$work/portable/README.txt" || fail "the read-me has no CR LF line breaks"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$work/portable/LICENSE.txt" && grep -q $'\r$' "$work/portable/LICENSE.txt" ||
+  fail "LICENSE.txt is not the licence's full text with CR LF line breaks"
 starts_and_shows_its_window "$work/portable/quillmere.exe"
 
 # The installer, as a user without administrator rights would run it unattended.

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Makes a fresh Debian 12 minimal system (debootstrap --variant=minbase) in DIR, from the mirror
+# this machine's apt uses, replacing whatever DIR held. The tests copy it for each chroot they
+# need; it is made once per test run and removed at its end (remove_base.sh).
+#   make_base.sh DIR
+set -euo pipefail
+here=$(dirname "$0")
+base=$1
+[ "$(id -u)" -eq 0 ] || { echo "skipped: debootstrap needs root"; exit 77; }
+command -v debootstrap >/dev/null || { echo "make_base: debootstrap is missing (scripts/bootstrap test)" >&2; exit 1; }
+
+bash "$here/remove_base.sh" "$base"
+mkdir -p "$(dirname "$base")"
+mirror=$(bash "$here/host_mirror.sh" bookworm)
+start=$(date +%s)
+debootstrap --variant=minbase bookworm "$base.partial" "$mirror" >"$base.log" 2>&1 ||
+  { tail -20 "$base.log" >&2; echo "make_base: debootstrap from $mirror failed" >&2; exit 1; }
+mv "$base.partial" "$base"
+echo "make_base: Debian 12 minbase from $mirror in $(($(date +%s) - start)) s, $(du -sxm "$base" | cut -f1) MB"
