@@ -27,7 +27,7 @@ snapshot() { (cd "$root" && find usr etc opt var/lib/dpkg/info -xdev 2>/dev/null
 snapshot >"$root/tmp/before"
 
 chroot "$root" "${clean[@]}" apt-get install -y -qq --no-install-recommends /tmp/quillmere.deb >"$root/tmp/apt.log" 2>&1 ||
-  { cat "$root/tmp/apt.log" >&2; fail "apt-get install failed"; }
+  { cat "$root/tmp/apt.log" >&2; fail "the package does not install"; }
 installed || fail "the package is not installed"
 for file in /usr/bin/quillmere /usr/share/applications/example.quillmere.quillmere.desktop \
   /usr/share/metainfo/example.quillmere.quillmere.metainfo.xml \
@@ -55,7 +55,7 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 
 chroot "$root" "${clean[@]}" apt-get purge -y -qq quillmere >"$root/tmp/apt.log" 2>&1 ||
-  { cat "$root/tmp/apt.log" >&2; fail "apt-get purge failed"; }
+  { cat "$root/tmp/apt.log" >&2; fail "the package does not purge"; }
 installed && fail "the package is still installed"
 snapshot >"$root/tmp/after"
 diff "$root/tmp/before" "$root/tmp/after" >&2 || fail "the system's folders changed"
