@@ -80,6 +80,12 @@ std::string fullPathText(const std::filesystem::path& path)
     return pathBytes(full.lexically_normal());
 }
 
+std::string bothContentsKept(const std::filesystem::path& oldContent, const std::filesystem::path& newContent)
+{
+    return "; the old content is kept in \"" + fullPathText(oldContent) + "\" and the new content in \"" +
+           fullPathText(newContent) + "\"";
+}
+
 std::string errorBoxText(std::string_view message)
 {
     std::string text(message);

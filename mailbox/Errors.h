@@ -37,6 +37,10 @@ std::string systemReason(int errorCode);
 /// The path as the error texts show it: absolute and normalised, in the platform's bytes.
 std::string fullPathText(const std::filesystem::path& path);
 
+/// What a reason adds where a failed replacement left the old content under another name than
+/// the mailbox's: where the old and the new content are, with full paths.
+std::string bothContentsKept(const std::filesystem::path& oldContent, const std::filesystem::path& newContent);
+
 /// The error box's text for a message: a "." is added when the message is not empty
 /// and its last byte is greater than ".".
 std::string errorBoxText(std::string_view message);

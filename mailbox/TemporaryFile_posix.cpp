@@ -91,8 +91,7 @@ std::string withContentsWhere(int reason, const std::filesystem::path& target, c
 {
     std::string text = systemReason(reason);
     if (oldContent != nullptr)
-        text += "; the old content is kept in \"" + fullPathText(*oldContent) + "\" and the new content in \"" +
-                fullPathText(target) + "\"";
+        text += bothContentsKept(*oldContent, target);
     else
         text += "; the new content is in \"" + fullPathText(target) + "\" and the old content is not kept";
     return text;

@@ -162,8 +162,7 @@ void TemporaryFile::replaceTarget(const FileCalls& calls)
         }
         if (moveWhileBusy(calls, backup.c_str(), target_.c_str()))
             throw notReplaced(calls, replacement, shownAs_, reason);
-        throw cannotCreate(shownAs_, systemReason(reason) + "; the old content is kept in \"" + fullPathText(backup) +
-                                         "\" and the new content in \"" + fullPathText(replacement) + "\"");
+        throw cannotCreate(shownAs_, systemReason(reason) + bothContentsKept(backup, replacement));
     }
     throw notReplaced(calls, replacement, shownAs_, reason);
 }
