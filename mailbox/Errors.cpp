@@ -86,12 +86,4 @@ std::string bothContentsKept(const std::filesystem::path& oldContent, const std:
            fullPathText(newContent) + "\"";
 }
 
-std::string errorBoxText(std::string_view message)
-{
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-        text += '.';
-    return text;
-}
-
 } // namespace mailbox

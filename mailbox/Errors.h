@@ -41,8 +41,4 @@ std::string fullPathText(const std::filesystem::path& path);
 /// the mailbox's: where the old and the new content are, with full paths.
 std::string bothContentsKept(const std::filesystem::path& oldContent, const std::filesystem::path& newContent);
 
-/// The error box's text for a message: a "." is added when the message is not empty
-/// and its last byte is greater than ".".
-std::string errorBoxText(std::string_view message);
-
 } // namespace mailbox

@@ -6,5 +6,5 @@
 class QWidget;
 
 /// The application's error box, modal over the window: the stop icon, one OK button, the
-/// application's title as caption, and the message under the shared full-stop rule.
-void showErrorBox(QWidget* window, std::string_view message);
+/// application's title as caption, and the text as it stands.
+void showErrorBox(QWidget* window, std::string_view text);

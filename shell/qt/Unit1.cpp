@@ -221,9 +221,9 @@ std::filesystem::path Tmain::mailboxPath() const
     return nativePath(plik_t->text());
 }
 
-void Tmain::showError(std::string_view message)
+void Tmain::showError(std::string_view text)
 {
-    showErrorBox(this, message);
+    showErrorBox(this, text);
 }
 
 void Tmain::showPopupMenu(const QPoint& at)

@@ -34,7 +34,7 @@ private:
     void FormCreate();
     void Open1Click() override;
     std::filesystem::path mailboxPath() const override;
-    void showError(std::string_view message) override;
+    void showError(std::string_view text) override;
 
     void showPopupMenu(const QPoint& at);
     void fitOuterSize();

@@ -6,5 +6,5 @@
 #include <string_view>
 
 /// The application's error box, modal over the window: the stop icon, one OK button, the
-/// caption "Quillmere", and the message under the shared full-stop rule.
-void showErrorBox(HWND window, std::string_view message);
+/// caption "Quillmere", and the text as it stands.
+void showErrorBox(HWND window, std::string_view text);

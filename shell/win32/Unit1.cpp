@@ -92,7 +92,7 @@ bool Tmain::create(HINSTANCE instance)
 
 LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (commandRunning_) {
+    if (commands_ && commands_->running()) {
         if (const std::optional<LRESULT> answer = answerDuringCommand(message, wParam, lParam))
             return *answer;
     }
@@ -228,10 +228,7 @@ void Tmain::onSetFocus()
 void Tmain::onCommand(WORD command)
 {
     if (command >= Open1 && command <= Execute1) {
-        // The open dialog has an event loop of its own; List and Execute! run without one.
-        commandRunning_ = command != Open1;
         commands_->run(static_cast<shell::MenuCommand>(command - Open1));
-        commandRunning_ = false;
     } else if (command >= Selectall2 && command <= Invertchecks1) {
         runSelectionCommand(static_cast<shell::SelectionCommand>(command - Selectall2));
     }
@@ -250,12 +247,9 @@ std::filesystem::path Tmain::mailboxPath() const
     return windowText(plik_t);
 }
 
-void Tmain::showError(std::string_view message)
+void Tmain::showError(std::string_view text)
 {
-    // The command has ended. The box's own loop takes what comes, as between commands; a message
-    // posted again would only come straight back to it.
-    commandRunning_ = false;
-    showErrorBox(window_, message);
+    showErrorBox(window_, text);
 }
 
 void Tmain::runSelectionCommand(shell::SelectionCommand command)

@@ -53,7 +53,7 @@ private:
 
     void Open1Click() override;
     std::filesystem::path mailboxPath() const override;
-    void showError(std::string_view message) override;
+    void showError(std::string_view text) override;
     void runSelectionCommand(shell::SelectionCommand command);
 
     HWND child(const wchar_t* className, const wchar_t* text, DWORD style, DWORD extendedStyle, ControlId id);
@@ -74,5 +74,4 @@ private:
     HWND focused_ = nullptr;                        ///< the control that had the focus when the window lost it
     std::unique_ptr<WindowControls> controls_;      ///< the core's view of the list, the bar and the labels
     std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
-    bool commandRunning_ = false;                   ///< List or Execute! runs, without an event loop
 };

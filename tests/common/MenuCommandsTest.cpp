@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The menu bar's commands as both windows run them: the path is read as each command starts,
-// the core's command runs to its end, and an error goes to the error box with its own text,
-// after which the window goes on.
+// The menu bar's commands as every window runs them: the path is read as each command starts,
+// the core's command runs to its end, and an error goes to the error box with its own text
+// under the full-stop rule, after which the window goes on.
 
 #include "common/MenuCommands.h"
 #include "HeadlessControls.h"
@@ -114,8 +114,9 @@ TEST_P(CoreErrors, GoToTheErrorBoxAndTheWindowGoesOn)
     const std::filesystem::path bad = *row.file ? directory.path() / row.file : directory.path();
     window.path = bad;
     commands.run(row.command);
-    EXPECT_EQ(window.errors,
-              std::vector<std::string>{mailbox::cannotOpen(bad, mailbox::systemReason(row.reason)).what()});
+    ASSERT_EQ(window.errors, std::vector<std::string>{shell::errorBoxText(
+                                 mailbox::cannotOpen(bad, mailbox::systemReason(row.reason)).what())});
+    EXPECT_EQ(window.errors.front().back(), '.');
 
     // The next command runs as if nothing had happened.
     window.path = good;
@@ -143,8 +144,8 @@ std::ostream& operator<<(std::ostream& out, const ThrowCase& row)
 }
 
 const ThrowCase kThrowCases[] = {
-    {"StandardExceptionShowsItsText", [] { throw std::runtime_error("The list is full"); }, "The list is full"},
-    {"OtherExceptionShowsUnknownError", [] { throw 42; }, "Unknown error"},
+    {"StandardExceptionShowsItsText", [] { throw std::runtime_error("The list is full"); }, "The list is full."},
+    {"OtherExceptionShowsUnknownError", [] { throw 42; }, "Unknown error."},
 };
 
 class WindowErrors : public ::testing::TestWithParam<ThrowCase> {};
@@ -178,5 +179,93 @@ TEST_P(WindowErrors, OfTheOpenDialogGoToTheErrorBox)
 
 INSTANTIATE_TEST_SUITE_P(MenuCommands, WindowErrors, ::testing::ValuesIn(kThrowCases),
                          [](const testing::TestParamInfo<ThrowCase>& row) { return std::string(row.param.name); });
+
+/// Controls that note, at each call the core makes of them, whether the command runs.
+class WatchingControls : public HeadlessControls {
+public:
+    void clearItems() override
+    {
+        seen.push_back(commands->running());
+        HeadlessControls::clearItems();
+    }
+    void repaint(mailbox::Control control) override
+    {
+        seen.push_back(commands->running());
+        HeadlessControls::repaint(control);
+    }
+
+    const shell::MenuCommands* commands = nullptr;
+    std::vector<bool> seen;
+};
+
+/// A window that notes whether the command runs as its dialog or its error box shows.
+class WatchingWindow : public RecordingWindow {
+public:
+    void Open1Click() override
+    {
+        seen.push_back(commands->running());
+        RecordingWindow::Open1Click();
+    }
+    void showError(std::string_view text) override
+    {
+        seen.push_back(commands->running());
+        RecordingWindow::showError(text);
+    }
+
+    const shell::MenuCommands* commands = nullptr;
+    std::vector<bool> seen;
+};
+
+// A window holds back what would change it while List or Execute! runs; the dialog and the
+// error box take input themselves.
+TEST(MenuCommandsRunning, OnlyThroughListAndExecuteAndNotAtTheirErrorBox)
+{
+    TempDir directory;
+    WatchingWindow window;
+    WatchingControls controls;
+    const auto table = std::make_unique<mailbox::Table>();
+    shell::MenuCommands commands(window, controls, *table);
+    window.commands = controls.commands = &commands;
+    window.path = directory.write("Inbox", fixtures::kThreeMessages);
+    window.chosen = window.path;
+
+    for (const MenuCommand command : {MenuCommand::List1, MenuCommand::Execute1}) {
+        controls.seen.clear();
+        commands.run(command);
+        EXPECT_FALSE(commands.running());
+        ASSERT_FALSE(controls.seen.empty());
+        EXPECT_EQ(controls.seen, std::vector<bool>(controls.seen.size(), true));
+    }
+    EXPECT_EQ(window.errors, std::vector<std::string>{});
+
+    commands.run(MenuCommand::Open1);
+    window.path = directory.path() / "Missing";
+    commands.run(MenuCommand::List1);
+    commands.run(MenuCommand::Execute1);
+    EXPECT_EQ(window.errors.size(), 2U);
+    EXPECT_EQ(window.seen, (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(commands.running());
+}
+
+TEST(ErrorBoxText, AddsFullStopAfterBytesGreaterThanFullStop)
+{
+    struct Case {
+        std::string_view message, shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Stream write error", "Stream write error."},
+        {"ends in a digit 7", "ends in a digit 7."},
+        {"ends in a stop.", "ends in a stop."},
+        {"List index out of bounds (3)", "List index out of bounds (3)"},
+        {"ends in a space ", "ends in a space "},
+        {"ends in a slash/", "ends in a slash/."},
+        {"ends in a dash-", "ends in a dash-"},
+        {"ends in a comma,", "ends in a comma,"},
+        {"ends in a high byte \xE9", "ends in a high byte \xE9."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell::errorBoxText(c.message), c.shown) << c.message;
+}
 
 } // namespace

@@ -28,27 +28,6 @@ std::string rawSystemText(int code)
 
 } // namespace
 
-TEST(ErrorBox, AddsFullStopAfterBytesGreaterThanFullStop)
-{
-    struct Case {
-        std::string_view message, shown;
-    };
-    const Case cases[] = {
-        {"", ""},
-        {"Stream write error", "Stream write error."},
-        {"ends in a digit 7", "ends in a digit 7."},
-        {"ends in a stop.", "ends in a stop."},
-        {"List index out of bounds (3)", "List index out of bounds (3)"},
-        {"ends in a space ", "ends in a space "},
-        {"ends in a slash/", "ends in a slash/."},
-        {"ends in a dash-", "ends in a dash-"},
-        {"ends in a comma,", "ends in a comma,"},
-        {"ends in a high byte \xE9", "ends in a high byte \xE9."},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(mailbox::errorBoxText(c.message), c.shown) << c.message;
-}
-
 TEST(Errors, SystemReasonIsTheSystemsTextWithoutTrailingStopOrControls)
 {
     for (const int code : {reasons::kMissingFile, reasons::kAccessDenied}) {

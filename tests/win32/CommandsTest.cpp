@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "Window.h"
 #include "common/Mailboxes.h"
+#include "common/MenuCommands.h"
 #include "mailbox/Errors.h"
 
 #include <gtest/gtest.h>
@@ -290,7 +291,7 @@ TEST_F(CommandsTest, ErrorsReachTheErrorBox)
         ASSERT_EQ(user().boxes.size(), 1u);
         box = user().boxes.front();
         EXPECT_EQ(box.text,
-                  mailbox::errorBoxText(
+                  shell::errorBoxText(
                       mailbox::cannotOpen(row.path, mailbox::systemReason(static_cast<int>(row.error))).what()));
         EXPECT_EQ(box.text.back(), '.');
         EXPECT_EQ(box.caption, "Quillmere");

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quillmere-driver: runs the real List and Execute! commands on a headless stand-in for the
-// window. Each argument is a step, run in order:
+// quillmere-driver: the windows' List and Execute! commands, run headless, printing what the
+// window shows. Each argument is a step, run in order:
 //   path=TEXT     set the path edit's text
 //   list          the List command
 //   execute       the Execute! command
@@ -14,9 +14,7 @@
 
 #include "HeadlessControls.h"
 #include "common/FileSizeSignal.h"
-#include "mailbox/Errors.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "common/MenuCommands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,10 +32,33 @@
 
 namespace {
 
-bool setChecks(HeadlessControls& controls, std::string_view list)
+/// The window without a window: the path edit is what the last path= step named, the controls
+/// are headless, and the error box prints its text on stderr.
+class PrintingWindow : public shell::CommandWindow {
+public:
+    void setPath(std::filesystem::path path) { path_ = std::move(path); }
+    void run(shell::MenuCommand command) { commands_.run(command); }
+    bool setChecks(std::string_view list);
+    void printItems() const;
+    void printStatus() const;
+    bool failed() const { return failed_; }
+
+private:
+    /// No dialog: the path comes from path= steps alone.
+    void Open1Click() override {}
+    std::filesystem::path mailboxPath() const override { return path_; }
+    void showError(std::string_view text) override;
+
+    HeadlessControls controls_;
+    std::filesystem::path path_;
+    shell::MenuCommands commands_{*this, controls_, mailbox::wiadomosci};
+    bool failed_ = false;
+};
+
+bool PrintingWindow::setChecks(std::string_view list)
 {
     const bool all = list == "all";
-    for (auto& item : controls.items)
+    for (auto& item : controls_.items)
         item.checked = all;
     if (all || list == "none")
         return true;
@@ -48,19 +69,32 @@ bool setChecks(HeadlessControls& controls, std::string_view list)
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
         if (error != std::errc() || end != number.data() + number.size())
             return false;
-        if (index < controls.items.size())
-            controls.items[index].checked = true;
+        if (index < controls_.items.size())
+            controls_.items[index].checked = true;
         list.remove_prefix(std::min(comma + 1, list.size()));
     }
     return true;
 }
 
-void printStatus(const HeadlessControls& controls)
+void PrintingWindow::printItems() const
 {
-    const auto barRepaints = std::count_if(controls.repaints.begin(), controls.repaints.end(),
+    for (const auto& item : controls_.items)
+        std::cout << item.text << '\n';
+}
+
+void PrintingWindow::printStatus() const
+{
+    const auto barRepaints = std::count_if(controls_.repaints.begin(), controls_.repaints.end(),
                                            [](const auto& r) { return r.control == mailbox::Control::ProgressBar1; });
-    std::cout << "ilosc=" << controls.ilosc << " procent=" << controls.procent << " z=" << controls.z
-              << " bar=" << controls.bar << " repaints=" << barRepaints << '\n';
+    std::cout << "ilosc=" << controls_.ilosc << " procent=" << controls_.procent << " z=" << controls_.z
+              << " bar=" << controls_.bar << " repaints=" << barRepaints << '\n';
+}
+
+void PrintingWindow::showError(std::string_view text)
+{
+    std::cout.flush();
+    std::cerr << text << '\n';
+    failed_ = true;
 }
 
 /// The path a path= step names: UTF-8 on Windows, the platform's bytes elsewhere.
@@ -75,44 +109,29 @@ std::filesystem::path pathOf(std::string_view text)
 
 int runSteps(const std::vector<std::string>& steps)
 {
-    HeadlessControls controls;
-    mailbox::ScannedFile scanned; // what the last list learnt for execute, beside the table
-    std::filesystem::path path;
-    int status = 0;
-
-    auto command = [&](auto&& run) {
-        try {
-            run();
-        } catch (const std::exception& error) {
-            std::cout.flush();
-            std::cerr << mailbox::errorBoxText(error.what()) << '\n';
-            status = 1;
-        }
-    };
-
+    PrintingWindow window;
     for (const std::string_view step : steps) {
         if (step.starts_with("path=")) {
-            path = pathOf(step.substr(5));
+            window.setPath(pathOf(step.substr(5)));
         } else if (step == "list") {
-            command([&] { scanned = mailbox::scan(path, controls, mailbox::wiadomosci); });
+            window.run(shell::MenuCommand::List1);
         } else if (step == "execute") {
-            command([&] { mailbox::removeAttachments(path, controls, mailbox::wiadomosci, scanned); });
+            window.run(shell::MenuCommand::Execute1);
         } else if (step.starts_with("check=")) {
-            if (!setChecks(controls, step.substr(6))) {
+            if (!window.setChecks(step.substr(6))) {
                 std::cerr << "malformed check list: " << step << '\n';
                 return 2;
             }
         } else if (step == "items") {
-            for (const auto& item : controls.items)
-                std::cout << item.text << '\n';
+            window.printItems();
         } else if (step == "status") {
-            printStatus(controls);
+            window.printStatus();
         } else {
             std::cerr << "unknown step: " << step << '\n';
             return 2;
         }
     }
-    return status;
+    return window.failed() ? 1 : 0;
 }
 
 } // namespace
