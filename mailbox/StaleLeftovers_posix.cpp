@@ -1,38 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StaleLeftovers.h"
 
-#include <cctype>
+#include "LeftoverNames.h"
+
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace mailbox {
-
-namespace {
-
-/// Whether the name is one that a rewrite of the mailbox called base makes: the temporary file's
-/// mkstemp name, or the old content's second name beside it.
-bool isLeftoverName(std::string_view name, std::string_view base)
-{
-    const std::string stem = "." + std::string(base) + ".quillmere-";
-    if (!name.starts_with(stem))
-        return false;
-    name.remove_prefix(stem.size());
-    constexpr std::size_t kUniqueLength = 6;
-    if (name.size() < kUniqueLength)
-        return false;
-    for (std::size_t i = 0; i < kUniqueLength; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return false;
-    name.remove_prefix(kUniqueLength);
-    return name.empty() || name == ".old";
-}
-
-} // namespace
 
 void removeStaleLeftovers(const std::filesystem::path& target, std::chrono::seconds minimumAge)
 {

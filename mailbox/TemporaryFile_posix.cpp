@@ -2,6 +2,7 @@
 #include "TemporaryFile.h"
 
 #include "Errors.h"
+#include "LeftoverNames.h"
 #include "StaleLeftovers.h"
 
 #include <cerrno>
@@ -71,13 +72,6 @@ void forgetOldContent(const std::filesystem::path& target)
     syncDirectory(target.parent_path());
 }
 
-/// A name for the old content once an error has named it: the stale-leftover cleanup does not take
-/// it, so the content stays until the user has dealt with it.
-std::filesystem::path keptName(const std::filesystem::path& temporary)
-{
-    return temporary.native() + ".kept";
-}
-
 /// Gives the old content under `oldName` its kept name where it can; returns where it is then.
 std::filesystem::path keepOldContent(const std::filesystem::path& oldName, const std::filesystem::path& temporary)
 {
@@ -115,7 +109,7 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::fil
     // as opening it for writing would.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw cannotCreate(shownAs_, systemReason(errno));
-    std::string name = (target.parent_path() / ("." + target.filename().native() + ".quillmere-XXXXXX")).native();
+    std::string name = temporaryPattern(target).native();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         throw cannotCreate(shownAs_, systemReason(errno));
@@ -205,7 +199,7 @@ void TemporaryFile::replaceTarget(const FileCalls&)
 
     // Where the file system cannot exchange names, a second name for the old content does the same.
     const std::filesystem::path temporary = path_;
-    const std::filesystem::path previous = temporary.native() + ".old";
+    const std::filesystem::path previous = oldContentName(temporary);
     const bool kept = ::link(target_.c_str(), previous.c_str()) == 0;
     if (::rename(path_.c_str(), target_.c_str()) != 0) {
         const int reason = errno;
