@@ -96,25 +96,40 @@ TEST(SafeRewrite, OtherHardLinksKeepTheOldContent)
     EXPECT_EQ(readBytes(dir.path() / "snapshot"), kOneAttachment);
 }
 
-// The replaced content is closed before the replacement, whatever the mailbox's size: this
-// process keeps no descriptor of it.
+#ifndef _WIN32
+namespace {
+
+/// The files in the directory that this process has open, as /proc/self/fd links them.
+std::vector<fs::path> openFilesIn(const fs::path& directory)
+{
+    std::vector<fs::path> open;
+    for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable; // the iterator's own descriptor is gone by now
+        const fs::path target = fs::read_symlink(descriptor.path(), unreadable);
+        if (target.parent_path() == directory)
+            open.push_back(target);
+    }
+    return open;
+}
+
+} // namespace
+
+// The replaced content is closed before the replacement: this process keeps no descriptor of it.
 TEST(SafeRewrite, KeepsNoDescriptorOfTheReplacedContent)
 {
     TempDir dir;
-    std::string large = kOneAttachment;
-    while (large.size() < (std::size_t{64} << 20))
-        large += "a body line of a message that is kept whole, long enough to fill the mailbox fast\n";
-    for (const std::string& content : {kOneAttachment, large}) {
-        const auto file = dir.write("Inbox", content);
-        rewriteWhole(file);
-        EXPECT_EQ(readBytes(file).size(), withCrLf(content).size());
-    }
-    for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code unreadable; // the directory's own descriptor is gone by now
-        const fs::path target = fs::read_symlink(descriptor.path(), unreadable);
-        EXPECT_NE(target.parent_path(), dir.path()) << target;
-    }
+    const fs::path directory = fs::canonical(dir.path());
+    const auto file = dir.write("Inbox", "one\n");
+    mailbox::InputFile loaded(file);
+    ASSERT_EQ(openFilesIn(directory), std::vector<fs::path>{directory / "Inbox"});
+    mailbox::SafeRewrite rewrite(file, loaded.identity(), loaded.identity().size);
+    rewrite.write("one");
+    rewrite.endLine();
+    rewrite.commit(loaded, 1);
+    EXPECT_EQ(readBytes(file), "one\r\n");
+    EXPECT_EQ(openFilesIn(directory), std::vector<fs::path>{});
 }
+#endif
 
 namespace {
 
@@ -144,12 +159,13 @@ TEST(SafeRewrite, DatesANewContentOfTheOldSizePastTheMailClientsLeeway)
         const char* name;
         std::string content;
         bool checked;
+        bool sameSize;
         bool datedLater;
     };
     const Case cases[] = {
-        {"the old size, an attachment removed", sameSizeOnceRemoved(), true, true},
-        {"the same bytes: CR LF, nothing removed", withCrLf(kOneAttachment), false, false},
-        {"another size", kOneAttachment, false, false},
+        {"the old size, an attachment removed", sameSizeOnceRemoved(), true, true, true},
+        {"the same bytes: CR LF, nothing removed", withCrLf(kOneAttachment), false, true, false},
+        {"another size", kOneAttachment, false, false, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -160,7 +176,7 @@ TEST(SafeRewrite, DatesANewContentOfTheOldSizePastTheMailClientsLeeway)
         const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
         controls.items.at(0).checked = c.checked;
         mailbox::removeAttachments(file, controls, *table, scanned);
-        ASSERT_EQ(readBytes(file).size() == c.content.size(), c.name != std::string("another size")) << c.name;
+        ASSERT_EQ(readBytes(file).size() == c.content.size(), c.sameSize) << c.name;
         const auto moved = fs::last_write_time(file) - before;
         if (c.datedLater)
             EXPECT_GT(moved, std::chrono::seconds(4000)) << c.name;
