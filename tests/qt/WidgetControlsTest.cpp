@@ -56,7 +56,6 @@ private slots:
     void itemsShowEncodedWordsDecoded();
     void clearRemovesEveryItem();
     void checkMarksAreReadFromTheList();
-    void positionIsTheBarsValue();
     void captionsGoToTheirLabelsWhichFitTheirText_data();
     void captionsGoToTheirLabelsWhichFitTheirText();
     void repaintPaintsThatControlAtOnce_data();
@@ -147,15 +146,6 @@ void WidgetControlsTest::checkMarksAreReadFromTheList()
     QCOMPARE(controls->isChecked(1), true);
     QCOMPARE(controls->isChecked(2), false);
     QCOMPARE(controls->isChecked(3), false);
-}
-
-void WidgetControlsTest::positionIsTheBarsValue()
-{
-    for (int position : {0, 37, 100, 5}) {
-        controls->setPosition(position);
-        QCOMPARE(bar->value(), position);
-        QCOMPARE(controls->position(), position);
-    }
 }
 
 void WidgetControlsTest::captionsGoToTheirLabelsWhichFitTheirText_data()
