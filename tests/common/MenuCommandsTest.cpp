@@ -180,40 +180,33 @@ TEST_P(WindowErrors, OfTheOpenDialogGoToTheErrorBox)
 INSTANTIATE_TEST_SUITE_P(MenuCommands, WindowErrors, ::testing::ValuesIn(kThrowCases),
                          [](const testing::TestParamInfo<ThrowCase>& row) { return std::string(row.param.name); });
 
-/// Controls that note, at each call the core makes of them, whether the command runs.
-class WatchingControls : public HeadlessControls {
-public:
-    void clearItems() override
-    {
-        seen.push_back(commands->running());
-        HeadlessControls::clearItems();
-    }
-    void repaint(mailbox::Control control) override
-    {
-        seen.push_back(commands->running());
-        HeadlessControls::repaint(control);
-    }
-
-    const shell::MenuCommands* commands = nullptr;
-    std::vector<bool> seen;
-};
-
-/// A window that notes whether the command runs as its dialog or its error box shows.
-class WatchingWindow : public RecordingWindow {
+/// A window and its controls that note, at each call, whether a command runs: the core's calls
+/// of the controls, and the window's dialog and error box.
+class WatchingWindow : public RecordingWindow, public HeadlessControls {
 public:
     void Open1Click() override
     {
-        seen.push_back(commands->running());
+        atDialogOrBox.push_back(commands->running());
         RecordingWindow::Open1Click();
     }
     void showError(std::string_view text) override
     {
-        seen.push_back(commands->running());
+        atDialogOrBox.push_back(commands->running());
         RecordingWindow::showError(text);
+    }
+    void clearItems() override
+    {
+        atControls.push_back(commands->running());
+        HeadlessControls::clearItems();
+    }
+    void repaint(mailbox::Control control) override
+    {
+        atControls.push_back(commands->running());
+        HeadlessControls::repaint(control);
     }
 
     const shell::MenuCommands* commands = nullptr;
-    std::vector<bool> seen;
+    std::vector<bool> atControls, atDialogOrBox;
 };
 
 // A window holds back what would change it while List or Execute! runs; the dialog and the
@@ -222,19 +215,18 @@ TEST(MenuCommandsRunning, OnlyThroughListAndExecuteAndNotAtTheirErrorBox)
 {
     TempDir directory;
     WatchingWindow window;
-    WatchingControls controls;
     const auto table = std::make_unique<mailbox::Table>();
-    shell::MenuCommands commands(window, controls, *table);
-    window.commands = controls.commands = &commands;
+    shell::MenuCommands commands(window, window, *table);
+    window.commands = &commands;
     window.path = directory.write("Inbox", fixtures::kThreeMessages);
     window.chosen = window.path;
 
     for (const MenuCommand command : {MenuCommand::List1, MenuCommand::Execute1}) {
-        controls.seen.clear();
+        window.atControls.clear();
         commands.run(command);
         EXPECT_FALSE(commands.running());
-        ASSERT_FALSE(controls.seen.empty());
-        EXPECT_EQ(controls.seen, std::vector<bool>(controls.seen.size(), true));
+        ASSERT_FALSE(window.atControls.empty());
+        EXPECT_EQ(window.atControls, std::vector<bool>(window.atControls.size(), true));
     }
     EXPECT_EQ(window.errors, std::vector<std::string>{});
 
@@ -243,7 +235,7 @@ TEST(MenuCommandsRunning, OnlyThroughListAndExecuteAndNotAtTheirErrorBox)
     commands.run(MenuCommand::List1);
     commands.run(MenuCommand::Execute1);
     EXPECT_EQ(window.errors.size(), 2U);
-    EXPECT_EQ(window.seen, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(window.atDialogOrBox, (std::vector<bool>{false, false, false}));
     EXPECT_FALSE(commands.running());
 }
 
