@@ -111,6 +111,30 @@ class InjectedFailures(FaultCase):
             self.assertUntouched(scratch)
             self.assertEqual((os.stat(scratch.path).st_uid, os.stat(scratch.path).st_gid), (4242, 4343))
 
+    def test_a_file_system_without_owners_or_bits(self):
+        # Such a file system refuses every change of owner or bits (FUSE without them: ENOSYS;
+        # FAT: EPERM), which matters only where the new file is not as the mailbox already.
+        require_root()
+        rows = [
+            # what, mailbox owner or None, mailbox bits, the injected refusal, the error or None
+            ("the owner is the new file's", None, 0o644, "fchown:error=ENOSYS", None),
+            ("the bits are the new file's", None, 0o600, "fchmod:error=EPERM", None),
+            ("another owner", (4242, 4343), 0o644, "fchown:error=ENOSYS", "Function not implemented"),
+        ]
+        for what, owner, mode, refusal, error in rows:
+            with self.subTest(what), Scratch() as scratch:
+                if owner:
+                    os.chown(scratch.path, *owner)
+                os.chmod(scratch.path, mode)
+                result, _, _ = traced_removal(scratch.path, "-e", "inject=" + refusal)
+                if error:
+                    self.assertFailedWith(result, cannot_create(scratch.path, error))
+                    self.assertUntouched(scratch)
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(scratch.read(), ONE_ATTACHMENT_REMOVED)
+                self.assertEqual(os.stat(scratch.path).st_mode & 0o7777, mode)
+
     def test_every_block_write_fails_cleanly(self):
         writes = invocations(self.calls[()], "write", ON_TEMPORARY)
         self.assertGreaterEqual(len(writes), 2, "the mailbox was written in one block")
