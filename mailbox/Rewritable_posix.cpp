@@ -120,13 +120,14 @@ bool hasAttribute(const struct statx& status, std::uint64_t attribute)
     return (status.stx_attributes_mask & attribute) != 0 && (status.stx_attributes & attribute) != 0;
 }
 
-/// Refuses a file or folder whose entries no rename may replace.
-void refuseFixed(const struct statx& status, std::string_view what, const std::filesystem::path& shownAs)
+/// Refuses a mailbox that no rename may replace, for the flags of `what`, the file or its folder.
+void refuseFixed(const struct statx& status, std::string_view what, std::string_view so,
+                 const std::filesystem::path& shownAs)
 {
     if (hasAttribute(status, STATX_ATTR_IMMUTABLE))
-        throw cannotCreate(shownAs, std::string(what) + " is immutable and cannot be replaced");
+        throw cannotCreate(shownAs, std::string(what) + " is immutable" + std::string(so));
     if (hasAttribute(status, STATX_ATTR_APPEND))
-        throw cannotCreate(shownAs, std::string(what) + " is append-only and cannot be replaced");
+        throw cannotCreate(shownAs, std::string(what) + " is append-only" + std::string(so));
 }
 
 bool isMountPoint(const struct statx& file, const struct statx& folder)
@@ -207,8 +208,8 @@ void checkRewritable(const std::filesystem::path& target, const std::filesystem:
         throw cannotCreate(shownAs, systemReason(errno));
     if (isMountPoint(file, directory))
         throw cannotCreate(shownAs, "The mailbox is a mount point and cannot be replaced");
-    refuseFixed(file, "The mailbox", shownAs);
-    refuseFixed(directory, "The mailbox's folder", shownAs);
+    refuseFixed(file, "The mailbox", " and cannot be replaced", shownAs);
+    refuseFixed(directory, "The mailbox's folder", ", so the mailbox cannot be replaced", shownAs);
     const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : NAME_MAX;
     if (target.filename().native().size() + kTemporaryNameExtra > limit)

@@ -440,7 +440,9 @@ class RefusedBeforeTheWork(PrivateMounts):
             ("an append-only mailbox", lambda: self.flagged("+a"), "The mailbox is append-only and cannot be replaced"),
             ("an immutable mailbox", lambda: self.flagged("+i"), "The mailbox is immutable and cannot be replaced"),
             ("an append-only folder", lambda: self.flagged("+a", on_folder=True),
-             "The mailbox's folder is append-only and cannot be replaced"),
+             "The mailbox's folder is append-only, so the mailbox cannot be replaced"),
+            ("an immutable folder", lambda: self.flagged("+i", on_folder=True),
+             "The mailbox's folder is immutable, so the mailbox cannot be replaced"),
             ("a name 17 bytes short of the limit", lambda: self.mailbox("I" * (name_max - 17)),
              "The mailbox's name is too long for a temporary file beside it"),
         ]
