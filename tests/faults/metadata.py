@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What the file is besides its bytes survives the rewrite: permission bits, owner and group,
-extended attributes and the ACL; links lead where they led; other hard links keep the old
-content; a link that leads nowhere fails with the open error and changes nothing."""
+"""What the file is besides its bytes survives the rewrite, or the rewrite is refused: permission
+bits, owner and group, extended attributes and the ACL, none inherited; links lead where they
+led; other hard links keep the old content; a link that leads nowhere fails with the open error
+and changes nothing."""
 
 import errno
 import os

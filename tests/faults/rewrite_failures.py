@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A rewrite that fails at any of its steps leaves the mailbox byte for byte as it was, leaves no
-file beside it, and says why, naming the mailbox."""
+"""A rewrite that fails at any of its steps, or is refused before them, leaves the mailbox byte for
+byte as it was, leaves no file beside it, and says why, naming the mailbox (or the temporary file
+that its folder refused)."""
 
 import os
 import re
