@@ -3,6 +3,7 @@
 
 #include "BlockSizes.h"
 #include "ProfileLock.h"
+#include "Rewritable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,7 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
         return;
     }
     try {
+        checkRewritable(target_, mailbox_);
         temporary_ = std::make_unique<TemporaryFile>(target_, mailbox_);
     } catch (Error& created) {
         fail(std::move(created));

@@ -35,7 +35,8 @@ inline constexpr std::int64_t kMailClientTimeLeewayNs = 4000 * kOneSecondNs;
 /// pass that produces the lines comes first, as it would if the file were written at the end.
 class SafeRewrite {
 public:
-    /// Refuses, at commit(), when the file system has less than newSize bytes free. The mailbox
+    /// Refuses, at commit(), when the file system has less than newSize bytes free, and what
+    /// checkRewritable refuses; then no file is made, and nothing is written. The mailbox
     /// is put in place with the platform's file calls: the system's, unless a test passes others.
     SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
                 const FileCalls& calls = systemFileCalls());

@@ -17,8 +17,9 @@ const FileCalls& systemFileCalls(); ///< the system's own
 /// mail clients, which skip hidden files, never take it for a mailbox.
 class TemporaryFile {
 public:
-    /// Creates the file with the target's permission bits, owner, group and extended attributes
-    /// where the process may set them. Throws cannotCreate naming shownAs.
+    /// Creates the file with the target's owner, group, permission bits and ACL, or throws
+    /// cannotCreate naming shownAs; on POSIX, with the other extended attributes that the
+    /// process may set, and where the folder refuses the file, the error names the file there.
     TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs);
     ~TemporaryFile(); ///< removes the file unless it has replaced the target
     TemporaryFile(const TemporaryFile&) = delete;

@@ -2,55 +2,20 @@
 #include "TemporaryFile.h"
 
 #include "Errors.h"
+#include "KeptMetadata_posix.h"
 #include "LeftoverNames.h"
 #include "StaleLeftovers.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
-#include <vector>
 
 namespace mailbox {
 
 namespace {
-
-/// Copies the extended attributes (ACLs among them) that the process may set.
-void copyExtendedAttributes(const char* from, int toFd)
-{
-    const ssize_t listSize = ::listxattr(from, nullptr, 0);
-    if (listSize <= 0)
-        return;
-    std::vector<char> names(static_cast<std::size_t>(listSize));
-    const ssize_t got = ::listxattr(from, names.data(), names.size());
-    for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
-        const char* name = names.data() + at;
-        const ssize_t valueSize = ::getxattr(from, name, nullptr, 0);
-        if (valueSize < 0)
-            continue;
-        std::vector<char> value(static_cast<std::size_t>(valueSize));
-        const ssize_t read = ::getxattr(from, name, value.data(), value.size());
-        if (read >= 0)
-            ::fsetxattr(toFd, name, value.data(), static_cast<std::size_t>(read), 0);
-    }
-}
-
-/// Gives the file the original's owner and group where the process may set them: both as root,
-/// else the group alone where the process belongs to it. Returns 0 or an error other than a refusal.
-int copyOwnership(int fd, const struct stat& original)
-{
-    if (::fchown(fd, original.st_uid, original.st_gid) == 0)
-        return 0;
-    if (errno != EPERM)
-        return errno;
-    if (::fchown(fd, static_cast<uid_t>(-1), original.st_gid) == 0 || errno == EPERM)
-        return 0;
-    return errno;
-}
 
 int syncDirectory(const std::filesystem::path& directory)
 {
@@ -105,28 +70,18 @@ const FileCalls& systemFileCalls()
 TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs)
     : target_(target), shownAs_(shownAs)
 {
-    // The rename needs only the directory's permission: refuse a mailbox the process may not write,
-    // as opening it for writing would.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        throw cannotCreate(shownAs_, systemReason(errno));
     std::string name = temporaryPattern(target).native();
+    const std::string pattern = name; // the folder refused it, not the mailbox: named so
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        throw cannotCreate(shownAs_, systemReason(errno));
-    struct stat original {};
-    int problem = 0;
-    if (::stat(target.c_str(), &original) == 0) {
-        // The bits after the owner, as chown clears set-id bits.
-        problem = copyOwnership(fd, original);
-        if (problem == 0 && ::fchmod(fd, original.st_mode & 07777) != 0)
-            problem = errno;
-    }
-    if (problem != 0) {
+        throw cannotCreate(pattern, systemReason(errno));
+    try {
+        keepMetadata(fd, target, shownAs_);
+    } catch (...) {
         ::close(fd);
         ::unlink(name.c_str());
-        throw cannotCreate(shownAs_, systemReason(problem));
+        throw;
     }
-    copyExtendedAttributes(target.c_str(), fd);
     handle_ = fd;
     path_ = name;
 }

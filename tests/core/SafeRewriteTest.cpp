@@ -16,6 +16,10 @@
 #include <chrono>
 #include <memory>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 TEST(SafeRewrite, LeavesNoTemporaryFileBehind)
@@ -26,7 +30,8 @@ TEST(SafeRewrite, LeavesNoTemporaryFileBehind)
 }
 
 #ifndef _WIN32
-// Windows has attributes instead, kept as SafeRewriteWindowsTest.cpp shows.
+// Windows has attributes instead, kept as SafeRewriteWindowsTest.cpp shows, and names its
+// temporary files otherwise.
 TEST(SafeRewrite, KeepsPermissionBits)
 {
     TempDir dir;
@@ -34,6 +39,30 @@ TEST(SafeRewrite, KeepsPermissionBits)
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     rewriteWhole(file);
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// The temporary file's name is the mailbox's with 18 bytes more; a name that leaves no room for
+// them is refused before any file is made.
+TEST(SafeRewrite, RefusesANameWithNoRoomForTheTemporaryName)
+{
+    TempDir dir;
+    const long nameMax = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 18);
+    for (const long room : {18L, 17L}) {
+        SCOPED_TRACE(room);
+        const fs::path file = dir.write(std::string(static_cast<std::size_t>(nameMax - room), 'I'), kOneAttachment);
+        const std::string error = errorText([&] { rewriteWhole(file); });
+        if (room == 18) {
+            EXPECT_EQ(error, "(no error)");
+            EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
+        } else {
+            EXPECT_EQ(error, "Cannot create file \"" + file.string() +
+                                 "\". The mailbox's name is too long for a temporary file beside it");
+            EXPECT_EQ(readBytes(file), kOneAttachment);
+        }
+        EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{file.filename().string()});
+        fs::remove(file);
+    }
 }
 #endif
 

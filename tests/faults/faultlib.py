@@ -142,6 +142,47 @@ class FaultCase(unittest.TestCase):
         self.assertEqual(result.stderr, stderr)
 
 
+class OtherUsers(FaultCase):
+    """Runs the driver as other users by setpriv (root ignores permissions and may give files to
+    anyone), from a copy that every user may run, wherever the build directory lies."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_root()
+        require(shutil.which("setpriv"), "setpriv is missing")
+        cls.home = Scratch(b"")
+        os.chmod(cls.home.dir, 0o755)
+        cls.driver = os.path.join(cls.home.dir, "quillmere-driver")
+        shutil.copy(DRIVER, cls.driver)
+        os.chmod(cls.driver, 0o755)
+        why = refused(cls.as_user(65534, 65534) + [cls.driver, "status"])
+        require(why is None, "cannot run the driver as another user: %s" % why)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.home.close()
+
+    @staticmethod
+    def as_user(uid, gid, *groups):
+        command = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid]
+        return command + (["--groups=" + ",".join(map(str, groups))] if groups else ["--clear-groups"])
+
+    def scratch(self, directory_owner, directory_mode, mailbox_owner, mailbox_mode):
+        """A mailbox in a folder of its own under the home, each with that owner and mode."""
+        scratch = Scratch(parent=self.home.dir)
+        self.addCleanup(scratch.close)
+        os.chown(scratch.dir, *directory_owner)
+        os.chmod(scratch.dir, directory_mode)  # after chown, which clears set-id bits
+        os.chown(scratch.path, *mailbox_owner)
+        os.chmod(scratch.path, mailbox_mode)
+        return scratch
+
+    def remove_all_as(self, scratch, uid, gid, *groups):
+        return subprocess.run(self.as_user(uid, gid, *groups) + [self.driver, "path=" + scratch.path, "list",
+                                                                 "check=all", "execute"],
+                              capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+
+
 SKIPPED = 77  #: ctest's exit status for a skipped test
 
 

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What the file is besides its bytes survives the rewrite: permission bits, owner and group,
-extended attributes and the ACL; links lead where they led; other hard links keep the old
-content; a link that leads nowhere fails with the open error and changes nothing."""
+"""What the file is besides its bytes survives the rewrite, or the rewrite is refused: permission
+bits, owner and group, extended attributes and the ACL, none inherited; links lead where they
+led; other hard links keep the old content; a link that leads nowhere fails with the open error
+and changes nothing."""
 
+import errno
 import os
 import subprocess
 import unittest
@@ -12,7 +14,9 @@ from faultlib import (
     ONE_ATTACHMENT_REMOVED,
     TIMEOUT,
     FaultCase,
+    OtherUsers,
     Scratch,
+    cannot_create,
     cannot_open,
     remove_all,
     require_root,
@@ -54,6 +58,51 @@ class OwnerAndGroup(Rewritten):
             self.assertEqual((status.st_uid, status.st_gid, oct(status.st_mode & 0o7777)), (4242, 4343, oct(0o6640)))
 
 
+class UsersRun(OtherUsers, Rewritten):
+    """Run by a user, the rewrite keeps the mailbox's owner, group and bits exactly, or refuses
+    with what cannot be kept and changes nothing; where the process evidently cannot keep them,
+    it refuses before it makes any file."""
+
+    OWNER, MEMBER, GROUP = 4242, 4244, 4343
+
+    def test_kept_or_refused(self):
+        owner, member, group = self.OWNER, self.MEMBER, self.GROUP
+        group_lost = "The mailbox's group (group %d) cannot be kept" % group
+        rows = [
+            # what, folder (owner, mode), mailbox (owner, mode), runner (uid, gid, groups), refusal,
+            # whether a temporary file is made before the refusal
+            ("the owner, not in the mailbox's group", ((owner, owner), 0o755), ((owner, group), 0o660),
+             (owner, owner), group_lost, False),
+            ("another member of the group, in a set-group-ID folder", ((0, group), 0o2775), ((owner, group), 0o660),
+             (member, member, group), "The mailbox's owner (user %d) cannot be kept" % owner, False),
+            # Only a file system that gives every new file its folder's group would keep it.
+            ("the owner, not in the group that the folder has", ((owner, group), 0o775), ((owner, group), 0o660),
+             (owner, owner), group_lost, True),
+            ("a set-group-ID bit for a group the owner is not in", ((0, group), 0o2777), ((owner, group), 0o2660),
+             (owner, owner), "The mailbox's permission bits (2660) cannot be kept", True),
+            ("the owner, in the mailbox's group", ((owner, owner), 0o755), ((owner, group), 0o660),
+             (owner, owner, group), None, None),
+            ("its owner, a member, in a set-group-ID folder", ((0, group), 0o2775), ((member, group), 0o2660),
+             (member, member, group), None, None),
+        ]
+        for what, (folder_owner, folder_mode), (mailbox_owner, mailbox_mode), runner, refusal, made in rows:
+            with self.subTest(what):
+                scratch = self.scratch(folder_owner, folder_mode, mailbox_owner, mailbox_mode)
+                folder_time = os.stat(scratch.dir).st_mtime_ns
+                result = self.remove_all_as(scratch, *runner)
+                status = os.stat(scratch.path)
+                self.assertEqual(((status.st_uid, status.st_gid), status.st_mode & 0o7777),
+                                 (mailbox_owner, mailbox_mode))
+                if refusal is None:
+                    self.assertRewritten(scratch, result)
+                    self.assertEqual(scratch.names(), ["Inbox"])
+                    continue
+                self.assertFailedWith(result, cannot_create(scratch.path, refusal))
+                self.assertUntouched(scratch)
+                if not made:
+                    self.assertEqual(os.stat(scratch.dir).st_mtime_ns, folder_time, "a file was made and removed")
+
+
 class ExtendedAttributes(Rewritten):
     ATTRIBUTES = {"user.quillmere.note": b"kept", "user.quillmere.binary": b"\x00\x01\xff bytes\n"}
 
@@ -79,10 +128,39 @@ class AccessControlList(Rewritten):
             self.assertRewritten(scratch, remove_all(scratch.path))
             self.assertEqual(self.acl(scratch.path), before)
 
+    def test_no_acl_inherited_from_the_folder(self):
+        # The folder's default ACL would let user 4245 read the new file; the mailbox had no ACL.
+        with Scratch() as scratch:
+            os.chmod(scratch.path, 0o640)
+            require_tool("setfacl", "-d", "-m", "u:4245:rw-", scratch.dir)
+            self.assertRewritten(scratch, remove_all(scratch.path))
+            self.assertEqual(self.acl(scratch.path), "user::rw-\ngroup::r--\nother::---\n\n")
+            self.assertFalse(has_access_acl(scratch.path), "the new file has an ACL")
+            self.assertEqual(os.stat(scratch.path).st_mode & 0o7777, 0o640)
+
+    def test_acl_kept_exactly_in_a_folder_with_a_default_acl(self):
+        with Scratch() as scratch:
+            require_tool("setfacl", "-m", "u:4242:rw-,g:4343:r--,m::rw-", scratch.path)
+            require_tool("setfacl", "-d", "-m", "u:4245:rwx,g:4346:rwx", scratch.dir)
+            before = self.acl(scratch.path)
+            self.assertNotIn("4245", before)
+            self.assertRewritten(scratch, remove_all(scratch.path))
+            self.assertEqual(self.acl(scratch.path), before)
+
     @staticmethod
     def acl(path):
         return subprocess.run(["getfacl", "--numeric", "--omit-header", path], capture_output=True, check=True,
                               timeout=TIMEOUT, text=True).stdout
+
+
+def has_access_acl(path):
+    try:
+        os.getxattr(path, "system.posix_acl_access")
+    except OSError as error:
+        if error.errno in (errno.ENODATA, errno.EOPNOTSUPP):
+            return False
+        raise
+    return True
 
 
 class Links(Rewritten):

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A rewrite that fails at any of its steps leaves the mailbox byte for byte as it was, leaves no
-file beside it, and says why, naming the mailbox."""
+"""A rewrite that fails at any of its steps, or is refused before them, leaves the mailbox byte for
+byte as it was, leaves no file beside it, and says why, naming the mailbox (or the temporary file
+that its folder refused)."""
 
 import os
 import re
@@ -18,6 +19,7 @@ from faultlib import (
     ONE_ATTACHMENT_REMOVED,
     TIMEOUT,
     FaultCase,
+    OtherUsers,
     Scratch,
     cannot_create,
     error_box,
@@ -31,11 +33,14 @@ from faultlib import (
     run_driver,
     require_root,
     require_strace,
+    require_tool,
     traced_removal,
     umount,
 )
 
 TEMPORARY = r"\.Inbox\.quillmere-\w{6}"
+#: The temporary file as an error names it where its folder refuses it.
+TEMPORARY_PATTERN = ".Inbox.quillmere-XXXXXX"
 ON_TEMPORARY = r"^\w+\(\d+<[^>]*/" + TEMPORARY + ">"
 STREAM_WRITE_ERROR = error_box("Stream write error")
 
@@ -75,24 +80,61 @@ class InjectedFailures(FaultCase):
         directory_open = r'quillmere-faults-\w+", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY'
         directory_sync = r"^fsync\(\d+<[^>]*/quillmere-faults-\w+>\)"
         eio = "Input/output error"
+        # The error names the mailbox, or the temporary file where its folder refused it.
+        mailbox, in_folder = "Inbox", TEMPORARY_PATTERN
         steps = [
-            ("creating the temporary file", (), "openat", temporary_path, "EACCES", "Permission denied"),
-            ("giving it the owner", (), "fchown", ON_TEMPORARY, "EIO", eio),
-            ("giving it the permission bits", (), "fchmod", ON_TEMPORARY, "EIO", eio),
-            ("syncing it", (), "fsync", ON_TEMPORARY, "EIO", eio),
-            ("closing it", (), "close", ON_TEMPORARY, "EIO", eio),
-            ("exchanging it with the mailbox", (), "renameat2", temporary_path, "EIO", eio),
-            ("opening the directory", (), "openat", directory_open, "EACCES", "Permission denied"),
-            ("syncing the directory", (), "fsync", directory_sync, "EIO", eio),
-            ("renaming it over the mailbox", NO_EXCHANGE, "rename", temporary_path, "EIO", eio),
+            ("creating the temporary file", (), "openat", temporary_path, "EACCES", "Permission denied", in_folder),
+            ("giving it the permission bits", (), "fchmod", ON_TEMPORARY, "EIO", eio, mailbox),
+            ("syncing it", (), "fsync", ON_TEMPORARY, "EIO", eio, mailbox),
+            ("closing it", (), "close", ON_TEMPORARY, "EIO", eio, mailbox),
+            ("exchanging it with the mailbox", (), "renameat2", temporary_path, "EIO", eio, mailbox),
+            ("opening the directory", (), "openat", directory_open, "EACCES", "Permission denied", mailbox),
+            ("syncing the directory", (), "fsync", directory_sync, "EIO", eio, mailbox),
+            ("renaming it over the mailbox", NO_EXCHANGE, "rename", temporary_path, "EIO", eio, mailbox),
             ("opening the directory after a rename", NO_EXCHANGE, "openat", directory_open, "EACCES",
-             "Permission denied"),
-            ("syncing the directory after a rename", NO_EXCHANGE, "fsync", directory_sync, "EIO", eio),
+             "Permission denied", mailbox),
+            ("syncing the directory after a rename", NO_EXCHANGE, "fsync", directory_sync, "EIO", eio, mailbox),
         ]
-        for step, flavour, name, pattern, error, reason in steps:
+        for step, flavour, name, pattern, error, reason, named in steps:
             with self.subTest(step):
                 result, path = self.fail_call(name, pattern, error, flavour)
-                self.assertFailedWith(result, cannot_create(path, reason))
+                self.assertFailedWith(result, cannot_create(os.path.join(os.path.dirname(path), named), reason))
+
+    def test_giving_it_the_owner_fails_cleanly(self):
+        # Only where the new file is not the mailbox's owner's already is it given the owner.
+        require_root()
+        with Scratch(self.content) as scratch:
+            os.chown(scratch.path, 4242, 4343)
+            result, _, injected = traced_removal(scratch.path, "-e", "inject=fchown:error=EIO:when=1")
+            self.assertEqual(len(injected), 1, injected)
+            self.assertRegex(injected[0], ON_TEMPORARY)
+            self.assertFailedWith(result, cannot_create(scratch.path, "Input/output error"))
+            self.assertUntouched(scratch)
+            self.assertEqual((os.stat(scratch.path).st_uid, os.stat(scratch.path).st_gid), (4242, 4343))
+
+    def test_a_file_system_without_owners_or_bits(self):
+        # Such a file system refuses every change of owner or bits (FUSE without them: ENOSYS;
+        # FAT: EPERM), which matters only where the new file is not as the mailbox already.
+        require_root()
+        rows = [
+            # what, mailbox owner or None, mailbox bits, the injected refusal, the error or None
+            ("the owner is the new file's", None, 0o644, "fchown:error=ENOSYS", None),
+            ("the bits are the new file's", None, 0o600, "fchmod:error=EPERM", None),
+            ("another owner", (4242, 4343), 0o644, "fchown:error=ENOSYS", "Function not implemented"),
+        ]
+        for what, owner, mode, refusal, error in rows:
+            with self.subTest(what), Scratch() as scratch:
+                if owner:
+                    os.chown(scratch.path, *owner)
+                os.chmod(scratch.path, mode)
+                result, _, _ = traced_removal(scratch.path, "-e", "inject=" + refusal)
+                if error:
+                    self.assertFailedWith(result, cannot_create(scratch.path, error))
+                    self.assertUntouched(scratch)
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(scratch.read(), ONE_ATTACHMENT_REMOVED)
+                self.assertEqual(os.stat(scratch.path).st_mode & 0o7777, mode)
 
     def test_every_block_write_fails_cleanly(self):
         writes = invocations(self.calls[()], "write", ON_TEMPORARY)
@@ -164,9 +206,9 @@ class FileSizeLimit(FaultCase):
             self.assertUntouched(scratch)
 
 
-class MountedFileSystems(FaultCase):
-    """A small tmpfs and a read-only bind mount, in a mount namespace of this test's own, so that
-    nothing stays mounted whatever happens to the test."""
+class PrivateMounts(FaultCase):
+    """Mounts in a mount namespace of this test's own, so that nothing stays mounted whatever
+    happens to the test."""
 
     @classmethod
     def setUpClass(cls):
@@ -189,8 +231,12 @@ class MountedFileSystems(FaultCase):
         self.mounted.append(target)
         return target
 
-    def tmpfs(self):
-        return self.mount_point("tmpfs", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs")
+    def tmpfs(self, name="tmpfs", size="1m"):
+        return self.mount_point(name, "-t", "tmpfs", "-o", "size=%s,mode=0755" % size, "tmpfs")
+
+
+class MountedFileSystems(PrivateMounts):
+    """A small tmpfs and a read-only bind mount."""
 
     def test_not_enough_free_space_fails_before_anything_is_created(self):
         # Neither the worst case (a byte more per line) nor the new content fits: ONE_ATTACHMENT's
@@ -355,71 +401,130 @@ def fill_leaving(directory, room):
         os.close(fd)
 
 
-class OtherUser(FaultCase):
-    """The driver runs as nobody (root ignores permissions): what that user may not do fails
-    before anything changes."""
+class RefusedBeforeTheWork(PrivateMounts):
+    """What no rename can replace, or no temporary name fit beside, is refused before any file is
+    made, so before the first byte is written: the folder's time stays as it was. On tmpfs, which
+    takes the append-only and immutable flags."""
 
-    @classmethod
-    def setUpClass(cls):
-        require_root()
-        require(shutil.which("setpriv"), "setpriv is missing")
-        cls.home = Scratch(b"")
-        os.chmod(cls.home.dir, 0o755)
-        # A copy nobody can run, wherever the build directory lies.
-        cls.driver = os.path.join(cls.home.dir, "quillmere-driver")
-        shutil.copy(faultlib.DRIVER, cls.driver)
-        os.chmod(cls.driver, 0o755)
-        why = refused(cls.as_nobody() + [cls.driver, "status"])
-        require(why is None, "cannot run the driver as nobody: %s" % why)
+    def setUp(self):
+        super().setUp()
+        self.folder = self.tmpfs("folder", "16m")
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.home.close()
-
-    @staticmethod
-    def as_nobody(*groups):
-        command = ["setpriv", "--reuid=65534", "--regid=65534"]
-        return command + (["--groups=" + ",".join(map(str, groups))] if groups else ["--clear-groups"])
-
-    def scratch(self, directory_owner, directory_mode, mailbox_owner, mailbox_mode):
-        scratch = Scratch(parent=self.home.dir)
+    def mailbox(self, name="Inbox"):
+        scratch = Scratch(parent=self.folder, name=name)
         self.addCleanup(scratch.close)
-        os.chown(scratch.dir, *directory_owner)
-        os.chmod(scratch.dir, directory_mode)
-        os.chown(scratch.path, *mailbox_owner)
-        os.chmod(scratch.path, mailbox_mode)
         return scratch
 
-    def remove_all_as(self, scratch, *groups):
-        return subprocess.run(self.as_nobody(*groups) + [self.driver, "path=" + scratch.path, "list", "check=all",
-                                                         "execute"],
-                              capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+    def bound_file(self, source_folder):
+        scratch = self.mailbox()
+        source = os.path.join(source_folder, "source-of-Inbox")
+        with open(source, "wb") as out:
+            out.write(scratch.content)
+        mount("--bind", source, scratch.path)
+        self.mounted.append(scratch.path)
+        return scratch
+
+    def flagged(self, flag, on_folder=False):
+        scratch = self.mailbox()
+        where = scratch.dir if on_folder else scratch.path
+        require_tool("chattr", flag, where)
+        self.addCleanup(subprocess.run, ["chattr", flag.replace("+", "-"), where], capture_output=True)
+        return scratch
+
+    def test_refused_before_any_file_is_made(self):
+        name_max = os.pathconf(self.folder, "PC_NAME_MAX")
+        rows = [
+            ("a file bound from another file system", lambda: self.bound_file(self.tmpfs("other")),
+             "The mailbox is a mount point and cannot be replaced"),
+            ("a file bound from the same file system", lambda: self.bound_file(self.folder),
+             "The mailbox is a mount point and cannot be replaced"),
+            ("an append-only mailbox", lambda: self.flagged("+a"), "The mailbox is append-only and cannot be replaced"),
+            ("an immutable mailbox", lambda: self.flagged("+i"), "The mailbox is immutable and cannot be replaced"),
+            ("an append-only folder", lambda: self.flagged("+a", on_folder=True),
+             "The mailbox's folder is append-only, so the mailbox cannot be replaced"),
+            ("an immutable folder", lambda: self.flagged("+i", on_folder=True),
+             "The mailbox's folder is immutable, so the mailbox cannot be replaced"),
+            ("a name 17 bytes short of the limit", lambda: self.mailbox("I" * (name_max - 17)),
+             "The mailbox's name is too long for a temporary file beside it"),
+        ]
+        for what, make, reason in rows:
+            with self.subTest(what):
+                scratch = make()
+                names = scratch.names()
+                folder_time = os.stat(scratch.dir).st_mtime_ns
+                result = remove_all(scratch.path)
+                self.assertFailedWith(result, cannot_create(scratch.path, reason))
+                self.assertEqual(scratch.read(), scratch.content, "the mailbox changed")
+                self.assertEqual(scratch.names(), names)
+                self.assertEqual(os.stat(scratch.dir).st_mtime_ns, folder_time, "a file was made")
+
+    def test_what_only_looks_alike_is_rewritten(self):
+        name_max = os.pathconf(self.folder, "PC_NAME_MAX")
+
+        def on_overlay():
+            # Its files show their lower layer's device, not the folder's: no mount point.
+            lower = self.tmpfs("lower")
+            upper = self.tmpfs("upper")
+            os.mkdir(os.path.join(upper, "changes"))
+            os.mkdir(os.path.join(upper, "work"))
+            scratch = Scratch(parent=lower)
+            self.addCleanup(scratch.close)
+            view = self.mount_point("view", "-t", "overlay", "-o", "lowerdir=%s,upperdir=%s/changes,workdir=%s/work"
+                                    % (lower, upper, upper), "overlay")
+            seen = os.path.join(view, os.path.basename(scratch.dir), "Inbox")
+            self.assertNotEqual(os.stat(seen).st_dev, os.stat(os.path.dirname(seen)).st_dev)
+            return seen
+
+        rows = [
+            ("a name 18 bytes short of the limit", lambda: self.mailbox("I" * (name_max - 18)).path),
+            ("a file of an overlay whose layers lie on two file systems", on_overlay),
+        ]
+        for what, make in rows:
+            with self.subTest(what):
+                path = make()
+                result = remove_all(path)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(path, "rb") as mailbox:
+                    self.assertEqual(mailbox.read(), ONE_ATTACHMENT_REMOVED)
+                self.assertEqual(os.listdir(os.path.dirname(path)), [os.path.basename(path)])
+
+
+class OtherUser(OtherUsers):
+    """The driver runs as nobody: what that user may not do fails before anything changes."""
+
+    NOBODY = 65534
+
+    def remove_all_as_nobody(self, scratch, *groups):
+        return self.remove_all_as(scratch, self.NOBODY, self.NOBODY, *groups)
 
     def test_directory_not_writable(self):
+        # The folder refuses the temporary file: the error names that file in it, not the mailbox.
         scratch = self.scratch((0, 0), 0o755, (65534, 65534), 0o644)
-        result = self.remove_all_as(scratch)
-        self.assertFailedWith(result, cannot_create(scratch.path, "Permission denied"))
+        result = self.remove_all_as_nobody(scratch)
+        self.assertFailedWith(result, cannot_create(os.path.join(scratch.dir, TEMPORARY_PATTERN), "Permission denied"))
         self.assertUntouched(scratch)
 
     def test_mailbox_not_writable_in_a_writable_directory(self):
         # The rename would need only the directory: the file's own permission must still count.
         scratch = self.scratch((65534, 65534), 0o755, (0, 0), 0o644)
-        result = self.remove_all_as(scratch)
+        result = self.remove_all_as_nobody(scratch)
         self.assertFailedWith(result, cannot_create(scratch.path, "Permission denied"))
         self.assertUntouched(scratch)
         self.assertEqual(os.stat(scratch.path).st_uid, 0)
 
-    def test_rename_refused_in_a_sticky_directory(self):
-        # Anyone may write the mailbox, but only its owner may replace it there.
+    def test_another_users_mailbox_in_a_sticky_directory(self):
+        # Anyone may write the mailbox, but the new file could not be root's, nor could it replace
+        # root's file there.
         scratch = self.scratch((0, 0), 0o1777, (0, 0), 0o666)
-        result = self.remove_all_as(scratch)
-        self.assertFailedWith(result, cannot_create(scratch.path, "Operation not permitted"))
+        result = self.remove_all_as_nobody(scratch)
+        self.assertFailedWith(result, cannot_create(scratch.path,
+                                                    "The mailbox's owner and group (user root, group root) cannot be kept"))
         self.assertUntouched(scratch)
 
-    def test_group_kept_where_only_the_group_may_be_set(self):
+    def test_group_kept_where_only_the_group_must_be_set(self):
         group = 4242
-        scratch = self.scratch((65534, 65534), 0o755, (0, group), 0o664)
-        result = self.remove_all_as(scratch, group)
+        scratch = self.scratch((65534, 65534), 0o755, (65534, group), 0o664)
+        result = self.remove_all_as_nobody(scratch, group)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(scratch.read(), ONE_ATTACHMENT_REMOVED)
         status = os.stat(scratch.path)
