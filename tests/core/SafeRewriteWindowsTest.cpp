@@ -8,9 +8,9 @@
 #include "Rewrite.h"
 #include "SystemReasons.h"
 #include "TempDir.h"
-#include "mailbox/ProfileLock.h"
 #include "mailbox/Removal.h"
 #include "mailbox/Scan.h"
+#include "mailbox/Thunderbird.h"
 #include "mailbox/WindowsApi.h"
 
 #include <gtest/gtest.h>
