@@ -81,7 +81,8 @@ TEST_P(SummaryRedating, DatesANewContentOfTheOldSizePastTheLeeway)
     if (c.moved)
         EXPECT_EQ(dated - old, *c.moved);
     else if (c.age > seconds(4000))
-        EXPECT_TRUE(dated >= before && dated <= after) << "dated by the clock, as any file written now";
+        // MinGW's std::filesystem reads file times in whole seconds.
+        EXPECT_TRUE(dated > before - seconds(1) && dated <= after) << "dated by the clock, as any file written now";
     else
         EXPECT_LT(dated - old, c.age + seconds(60)) << "not re-dated";
 }
