@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -356,9 +357,11 @@ std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox
         if (preferences.found)
             leeway = std::max(leeway.value_or(0), preferences.leewaySeconds.value_or(kDefaultLeewaySeconds));
     }
-    // Thunderbird compares whole seconds, and a leeway of 0 asks for equal times.
+    // Thunderbird compares whole seconds, and a leeway of 0 asks for equal times; it reads the
+    // setting as a 32-bit number.
     constexpr std::int64_t kSecondNs = 1'000'000'000;
-    const std::int64_t past = oldModifiedNs + (std::max<std::int64_t>(leeway.value_or(kDefaultLeewaySeconds), 0) + 1) * kSecondNs;
+    const std::int64_t seconds = std::clamp<std::int64_t>(leeway.value_or(kDefaultLeewaySeconds), 0, INT32_MAX);
+    const std::int64_t past = oldModifiedNs + (seconds + 1) * kSecondNs;
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return std::max(now, past);

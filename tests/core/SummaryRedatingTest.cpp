@@ -120,6 +120,24 @@ TEST(SummaryRedating, TheSameBytesKeepTheirTime)
     EXPECT_LT(fs::last_write_time(file) - old, seconds(60));
 }
 
+// Every profile that uses the mailbox must read it anew: the largest leeway decides.
+TEST(SummaryRedating, TheLargestLeewayOfTheProfilesUsingTheMailbox)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "outer" / "inner" / "Mail");
+    const fs::path file = dir.write("outer/inner/Mail/Inbox", sameSizeOnceRemoved());
+    dir.write("outer/inner/Mail/Inbox.msf", "");
+    dir.write("outer/prefs.js", "user_pref(\"mail.db_timestamp_leeway\", 120);\n");
+    dir.write("outer/inner/prefs.js", kLeeway60);
+    const auto old = fs::last_write_time(file);
+    HeadlessControls controls;
+    auto table = std::make_unique<mailbox::Table>();
+    const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
+    controls.items.at(0).checked = true;
+    mailbox::removeAttachments(file, controls, *table, scanned);
+    EXPECT_EQ(fs::last_write_time(file) - old, seconds(121));
+}
+
 // Thunderbird keeps the summary beside the name it knows the folder by, a link's included.
 TEST(SummaryRedating, LooksBesideALinkedMailbox)
 {
