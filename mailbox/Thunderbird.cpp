@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 #include <system_error>
 
 namespace mailbox {
@@ -21,6 +23,29 @@ std::string trimmed(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+/// One [section] of an ini file with its name=value lines, spaces around both trimmed.
+struct IniSection {
+    std::string name;                          ///< the text between the brackets
+    std::map<std::string, std::string> values; ///< the value of each name; the last line wins
+};
+
+/// The sections of an ini file in file order; nothing when it cannot be read.
+std::vector<IniSection> readProfilesIni(const std::filesystem::path& path)
+{
+    std::vector<IniSection> sections;
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line)) {
+        line = trimmed(line);
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            sections.push_back(IniSection{line.substr(1, line.size() - 2), {}});
+        } else if (const auto equals = line.find('='); equals != std::string::npos && equals > 0 && !sections.empty()) {
+            sections.back().values[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
+        }
+    }
+    return sections;
 }
 
 std::string valueOf(const IniSection& section, const std::string& name)
@@ -228,22 +253,6 @@ std::filesystem::path resolved(const std::filesystem::path& path)
 }
 
 } // namespace
-
-std::vector<IniSection> readProfilesIni(const std::filesystem::path& path)
-{
-    std::vector<IniSection> sections;
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line)) {
-        line = trimmed(line);
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            sections.push_back(IniSection{line.substr(1, line.size() - 2), {}});
-        } else if (const auto equals = line.find('='); equals != std::string::npos && equals > 0 && !sections.empty()) {
-            sections.back().values[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
-        }
-    }
-    return sections;
-}
 
 std::vector<std::filesystem::path> profilesIn(const std::filesystem::path& home)
 {

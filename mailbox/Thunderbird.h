@@ -3,9 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,15 +25,6 @@ std::filesystem::path homeFolder();
 /// Thunderbird's data folders on this system, each of which may hold a profiles.ini: on Linux
 /// ~/.thunderbird and the Snap's and Flatpak's, on Windows the roaming application data's.
 std::vector<std::filesystem::path> thunderbirdHomes();
-
-/// One [section] of an ini file with its name=value lines, spaces around both trimmed.
-struct IniSection {
-    std::string name;                          ///< the text between the brackets
-    std::map<std::string, std::string> values; ///< the value of each name; the last line wins
-};
-
-/// The sections of an ini file in file order; nothing when it cannot be read.
-std::vector<IniSection> readProfilesIni(const std::filesystem::path& path);
 
 /// The folder of every profile that a home's profiles.ini lists.
 std::vector<std::filesystem::path> profilesIn(const std::filesystem::path& home);
