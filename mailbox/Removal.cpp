@@ -6,9 +6,9 @@
 #include "LineEquality.h"
 #include "LineSource.h"
 #include "MarkerSearch.h"
-#include "ProfileLock.h"
 #include "Progress.h"
 #include "SafeRewrite.h"
+#include "Thunderbird.h"
 
 #include <string>
 
@@ -182,7 +182,14 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     }
     SafeRewrite output(mailboxPath, lines.identity(), newSize);
     removalPass(lines, controls, table, output);
-    output.commit(lines.file(), lines.count());
+    // With every line kept and the size unchanged, every break was CR LF already: the bytes are
+    // the same, and so is Thunderbird's summary of them.
+    if (output.size() == lines.identity().size && output.lines() != lines.count()) {
+        if (const auto modifiedNs = summaryRedating(mailboxPath, lines.identity().modifiedNs))
+            output.dateAt(*modifiedNs);
+    }
+    // A mail client started while the pass ran must not have the file replaced under it.
+    output.commit(lines.file(), [&] { refuseWhileMailClientRuns(mailboxPath); });
 }
 
 } // namespace mailbox

@@ -2,7 +2,6 @@
 #include "SafeRewrite.h"
 
 #include "BlockSizes.h"
-#include "ProfileLock.h"
 #include "Rewritable.h"
 
 #include <algorithm>
@@ -78,27 +77,20 @@ void SafeRewrite::fail(Error error)
         failure_ = std::move(error);
 }
 
-void SafeRewrite::commit(InputFile& loaded, std::int64_t loadedLines)
+void SafeRewrite::commit(InputFile& loaded, const std::function<void()>& beforeReplacing)
 {
     try {
         if (!failure_)
             flushBuffer();
         if (failure_)
             throw *failure_;
-        // Thunderbird trusts its summary of a mailbox (each message's offset and length) while
-        // the file's size is the one it stored and its time is within its leeway of the stored
-        // one; a new content of the old size must not look like the old content to it. With
-        // every line kept and the size unchanged, every break was CR LF already: the bytes are
-        // the same, and so is the summary.
-        if (written_ == loaded_.size && lines_ != loadedLines)
-            temporary_->dateAtLeast(loaded_.modifiedNs + kMailClientTimeLeewayNs + kOneSecondNs);
+        if (modifiedNs_)
+            temporary_->setModified(*modifiedNs_);
         temporary_->finish();
         FileIdentity now;
         if (!currentIdentity(target_, now) || now != loaded_)
             throw cannotCreate(mailbox_, kChangedMeanwhile);
-        // A mail client started while the pass ran must not have the file replaced under it.
-        if (mailClientRunning(target_))
-            throw cannotOpen(mailbox_, kMailClientRunning);
+        beforeReplacing();
         loaded.close();
         temporary_->replaceTarget(calls_);
     } catch (...) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,19 +18,10 @@ namespace mailbox {
 /// The break written after every line.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-/// How far apart Thunderbird lets a mailbox's time and the time its summary stored be before it
-/// reads the mailbox anew (its setting mail.db_timestamp_leeway, 4000 s by default).
-inline constexpr std::int64_t kOneSecondNs = 1'000'000'000;
-inline constexpr std::int64_t kMailClientTimeLeewayNs = 4000 * kOneSecondNs;
-
 /// Writes a mailbox's new content beside it and puts it in the mailbox's place only when the
 /// content is complete and on disk; until then, and on every failure, the mailbox stays as it
 /// was. A symbolic link is followed: the file it points to is replaced and the link kept.
 /// Other hard links of the mailbox keep the old content, so hard-link snapshots stay intact.
-///
-/// A new content as long as the old one but other than it is dated more than Thunderbird's
-/// leeway after the old content, so that Thunderbird does not read it through the summary it
-/// made of the old one.
 ///
 /// Failures are held until commit(), which reports the first of them, so that an error of the
 /// pass that produces the lines comes first, as it would if the file were written at the end.
@@ -44,12 +36,18 @@ public:
     void write(std::string_view piece); ///< a line's bytes, or the next piece of them
     void endLine();                     ///< CR LF
 
+    std::uintmax_t size() const { return written_ + used_; } ///< of the new content so far
+    std::int64_t lines() const { return lines_; }            ///< ended so far
+
+    /// Gives the new content this modification time (nanoseconds since 1970) instead of the time
+    /// of its writing; it is set before the content is synced, so that both reach the disk together.
+    void dateAt(std::int64_t modifiedNs) { modifiedNs_ = modifiedNs; }
+
     /// Closes the loaded mailbox, as Windows replaces no file that is still open, and puts the new
     /// content in its place. Throws cannotCreate or streamWriteError; the mailbox is unchanged
-    /// then, unless the error says where its old and new contents are kept.
-    /// loadedLines is the number of lines of the loaded mailbox, which tells, with its size,
-    /// whether the new content differs from the old.
-    void commit(InputFile& loaded, std::int64_t loadedLines);
+    /// then, unless the error says where its old and new contents are kept. beforeReplacing runs
+    /// when the content is on disk, just before the replacement, and may refuse it by throwing.
+    void commit(InputFile& loaded, const std::function<void()>& beforeReplacing);
 
 private:
     void flushBuffer();
@@ -65,6 +63,7 @@ private:
     std::size_t used_ = 0;
     std::uintmax_t written_ = 0; ///< bytes handed to the temporary file
     std::int64_t lines_ = 0;     ///< lines ended
+    std::optional<std::int64_t> modifiedNs_;
 };
 
 /// Whether the mailbox's file system has newSize bytes free; true where that cannot be learned,

@@ -6,8 +6,8 @@
 #include "Errors.h"
 #include "LineSource.h"
 #include "MarkerSearch.h"
-#include "ProfileLock.h"
 #include "Progress.h"
+#include "Thunderbird.h"
 
 #include <optional>
 #include <string>

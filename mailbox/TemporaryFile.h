@@ -28,8 +28,8 @@ public:
     /// Writes all bytes; false when the system took fewer or failed.
     bool write(const char* bytes, std::size_t size);
     /// Sets the file's modification time to modifiedNs (nanoseconds since 1970, as FileIdentity
-    /// holds times) if its own is earlier; nothing is written after it.
-    void dateAtLeast(std::int64_t modifiedNs);
+    /// holds times); nothing is written after it.
+    void setModified(std::int64_t modifiedNs);
     /// Puts the content on disk; nothing is written after it. Throws cannotCreate.
     void finish();
     /// Renames the file over the target and puts the rename on disk; on failure the target

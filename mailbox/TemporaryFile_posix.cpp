@@ -108,14 +108,11 @@ bool TemporaryFile::write(const char* bytes, std::size_t size)
     return true;
 }
 
-void TemporaryFile::dateAtLeast(std::int64_t modifiedNs)
+void TemporaryFile::setModified(std::int64_t modifiedNs)
 {
     // At worst the mail client reads the folder through its old summary, as it would without
     // this; the content is whole either way, so a file system without settable times is no error.
     const int fd = static_cast<int>(handle_);
-    struct stat own {};
-    if (::fstat(fd, &own) != 0 || own.st_mtim.tv_sec * 1'000'000'000LL + own.st_mtim.tv_nsec >= modifiedNs)
-        return;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {modifiedNs / 1'000'000'000, modifiedNs % 1'000'000'000}};
     ::futimens(fd, times);
 }

@@ -103,14 +103,10 @@ bool TemporaryFile::write(const char* bytes, std::size_t size)
     return true;
 }
 
-void TemporaryFile::dateAtLeast(std::int64_t modifiedNs)
+void TemporaryFile::setModified(std::int64_t modifiedNs)
 {
     // At worst the mail client reads the folder through its old summary, as it would without
     // this; the content is whole either way, so a failure here is no error.
-    FILETIME now{};
-    ::GetSystemTimeAsFileTime(&now);
-    if (nanosecondsOf(now) >= modifiedNs)
-        return;
     const FILETIME later = fileTimeOf(modifiedNs);
     ::SetFileTime(asHandle(handle_), nullptr, nullptr, &later);
 }

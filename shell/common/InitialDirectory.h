@@ -2,22 +2,24 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace shell {
 
 /// The folders that the open dialog's starting folder is chosen from, in order of preference.
 struct SearchFolders {
-    std::filesystem::path fixed;       ///< the Local Folders of the one installation the program was made on
-    std::filesystem::path thunderbird; ///< Thunderbird's data folder, which holds profiles.ini
-    std::filesystem::path fallback;    ///< the user's Documents folder on Windows, the home folder elsewhere
+    std::filesystem::path fixed;                     ///< the Local Folders of the one installation the program was made on
+    std::vector<std::filesystem::path> thunderbird;  ///< Thunderbird's data folders, each of which may hold profiles.ini
+    std::filesystem::path fallback;                  ///< the user's Documents folder on Windows, the home folder elsewhere
 };
 
-/// This system's folders: on Windows the roaming application data and the Documents folder,
-/// elsewhere ~/.thunderbird and the home folder.
+/// This system's folders: on Windows the roaming application data's Thunderbird and the
+/// Documents folder, elsewhere Thunderbird's homes (its own, the Snap's, the Flatpak's) and the
+/// home folder.
 SearchFolders systemFolders();
 
 /// Where the open dialog starts: the fixed folder where it exists; else the Local Folders of the
-/// default Thunderbird profile, where one can be found; else the fallback.
+/// default profile of the first Thunderbird folder that has one; else the fallback.
 std::filesystem::path initialDirectory(const SearchFolders& folders = systemFolders());
 
 /// The "Mail/Local Folders" folder of the default profile that the profiles.ini in a Thunderbird

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InitialDirectory.h"
 
+#include "mailbox/Thunderbird.h"
+
 #include <shlobj.h>
 #include <windows.h>
 
@@ -22,11 +24,10 @@ std::filesystem::path knownFolder(REFKNOWNFOLDERID id)
 
 SearchFolders systemFolders()
 {
-    const std::filesystem::path roaming = knownFolder(FOLDERID_RoamingAppData);
     return SearchFolders{
         L"C:\\Documents and Settings\\Kwerdal\\Dane aplikacji\\Thunderbird\\Profiles\\default\\l15opxye.slt\\Mail\\"
         L"Local Folders",
-        roaming.empty() ? std::filesystem::path() : roaming / L"Thunderbird", knownFolder(FOLDERID_Documents)};
+        mailbox::thunderbirdHomes(), knownFolder(FOLDERID_Documents)};
 }
 
 } // namespace shell

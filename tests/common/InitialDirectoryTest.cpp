@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -96,13 +98,30 @@ TEST(InitialDirectory, PrefersTheFixedFolderThenLocalFoldersThenTheFallback)
     const fs::path localFolders = (thunderbird.path() / "p" / "Mail" / "Local Folders").make_preferred();
     const fs::path missing = fixed.path() / "not there";
 
-    EXPECT_EQ(shell::initialDirectory({fixed.path(), thunderbird.path(), fallback.path()}), fixed.path());
-    EXPECT_EQ(shell::initialDirectory({missing, thunderbird.path(), fallback.path()}), localFolders);
-    EXPECT_EQ(shell::initialDirectory({{}, thunderbird.path(), fallback.path()}), localFolders);
-    EXPECT_EQ(shell::initialDirectory({missing, missing, fallback.path()}), fallback.path());
+    EXPECT_EQ(shell::initialDirectory({fixed.path(), {thunderbird.path()}, fallback.path()}), fixed.path());
+    EXPECT_EQ(shell::initialDirectory({missing, {thunderbird.path()}, fallback.path()}), localFolders);
+    EXPECT_EQ(shell::initialDirectory({{}, {thunderbird.path()}, fallback.path()}), localFolders);
+    EXPECT_EQ(shell::initialDirectory({missing, {missing}, fallback.path()}), fallback.path());
     EXPECT_EQ(shell::initialDirectory({missing, {}, fallback.path()}), fallback.path());
     // A fixed "folder" that is a file does not count.
     EXPECT_EQ(shell::initialDirectory({fixed.write("file", "x"), {}, fallback.path()}), fallback.path());
+}
+
+TEST(InitialDirectory, TheFirstHomeWithADefaultProfilesLocalFoldersWins)
+{
+    TempDir none, withoutLocalFolders, first, second, fallback;
+    fs::create_directories(withoutLocalFolders.path() / "p");
+    withoutLocalFolders.write("profiles.ini", "[Profile0]\nPath=p\n");
+    for (TempDir* home : {&first, &second}) {
+        fs::create_directories(home->path() / "p" / "Mail" / "Local Folders");
+        home->write("profiles.ini", "[Profile0]\nPath=p\n");
+    }
+    const fs::path firstFolders = (first.path() / "p" / "Mail" / "Local Folders").make_preferred();
+    EXPECT_EQ(shell::initialDirectory({{}, {none.path(), withoutLocalFolders.path(), first.path(), second.path()},
+                                       fallback.path()}),
+              firstFolders);
+    EXPECT_EQ(shell::initialDirectory({{}, {second.path(), first.path()}, fallback.path()}),
+              (second.path() / "p" / "Mail" / "Local Folders").make_preferred());
 }
 
 TEST(InitialDirectory, SearchesThisSystemsFolders)
@@ -112,12 +131,15 @@ TEST(InitialDirectory, SearchesThisSystemsFolders)
 #ifdef _WIN32
     EXPECT_EQ(folders.fixed, fs::path(L"C:\\Documents and Settings\\Kwerdal\\Dane aplikacji\\Thunderbird\\Profiles\\"
                                       L"default\\l15opxye.slt\\Mail\\Local Folders"));
-    EXPECT_EQ(folders.thunderbird.filename(), L"Thunderbird");
-    EXPECT_TRUE(fs::is_directory(folders.thunderbird.parent_path())) << folders.thunderbird;
+    ASSERT_EQ(folders.thunderbird.size(), 1U);
+    EXPECT_EQ(folders.thunderbird[0].filename(), L"Thunderbird");
+    EXPECT_TRUE(fs::is_directory(folders.thunderbird[0].parent_path())) << folders.thunderbird[0];
     EXPECT_EQ(folders.fallback.filename(), L"Documents");
 #else
     EXPECT_TRUE(folders.fixed.empty());
-    EXPECT_EQ(folders.thunderbird, folders.fallback / ".thunderbird");
+    EXPECT_EQ(folders.thunderbird,
+              (std::vector<fs::path>{folders.fallback / ".thunderbird", folders.fallback / "snap/thunderbird/common/.thunderbird",
+                                     folders.fallback / ".var/app/org.mozilla.Thunderbird/.thunderbird"}));
 #endif
 }
 
@@ -132,9 +154,23 @@ TEST(InitialDirectory, IsTheHomeFolderWithoutAThunderbirdProfile)
     fs::create_directories(home.path() / ".thunderbird" / "x" / "Mail" / "Local Folders");
     home.write(".thunderbird/profiles.ini", "[Profile0]\nPath=x\n");
     const fs::path withProfile = shell::initialDirectory();
+    // Ubuntu's Thunderbird is a Snap, Flathub's a Flatpak: each keeps its home in a folder of its own.
+    TempDir snapHome, flatpakHome;
+    const fs::path snap = snapHome.path() / "snap/thunderbird/common/.thunderbird";
+    const fs::path flatpak = flatpakHome.path() / ".var/app/org.mozilla.Thunderbird/.thunderbird";
+    for (const fs::path& thunderbird : {snap, flatpak}) {
+        fs::create_directories(thunderbird / "y" / "Mail" / "Local Folders");
+        std::ofstream(thunderbird / "profiles.ini") << "[Profile0]\nPath=y\n";
+    }
+    setenv("HOME", snapHome.path().c_str(), 1);
+    const fs::path withSnap = shell::initialDirectory();
+    setenv("HOME", flatpakHome.path().c_str(), 1);
+    const fs::path withFlatpak = shell::initialDirectory();
     setenv("HOME", saved.c_str(), 1);
     EXPECT_EQ(withoutProfile, home.path());
     EXPECT_EQ(withProfile, home.path() / ".thunderbird" / "x" / "Mail" / "Local Folders");
+    EXPECT_EQ(withSnap, snap / "y" / "Mail" / "Local Folders");
+    EXPECT_EQ(withFlatpak, flatpak / "y" / "Mail" / "Local Folders");
 }
 #endif
 

@@ -141,12 +141,11 @@ void rewriteWith(const std::filesystem::path& file, const mailbox::FileCalls& ca
     const std::string content = readBytes(file);
     mailbox::InputFile loaded(file);
     mailbox::SafeRewrite rewrite(file, loaded.identity(), 2 * content.size(), calls);
-    std::int64_t lines = 0;
-    for (std::size_t start = 0; start < content.size(); ++lines) {
+    for (std::size_t start = 0; start < content.size();) {
         const std::size_t end = content.find('\n', start);
         rewrite.write(std::string_view(content).substr(start, end - start));
         rewrite.endLine();
         start = end == std::string::npos ? content.size() : end + 1;
     }
-    rewrite.commit(loaded, lines);
+    rewrite.commit(loaded, [] {});
 }

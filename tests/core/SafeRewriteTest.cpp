@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 
 #ifndef _WIN32
@@ -94,7 +92,7 @@ TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
     source.reset(); // on Windows, no other program may write the mailbox while it is read
     dir.write("Inbox", "one\ntwo, appended by a mail client\n");
     mailbox::InputFile reopened(file);
-    EXPECT_EQ(errorText([&] { rewrite.commit(reopened, 1); }),
+    EXPECT_EQ(errorText([&] { rewrite.commit(reopened, [] {}); }),
               "Cannot create file \"" + file.string() +
                   "\". The mailbox was changed by another program while it was processed");
     EXPECT_EQ(readBytes(file), "one\ntwo, appended by a mail client\n");
@@ -154,62 +152,8 @@ TEST(SafeRewrite, KeepsNoDescriptorOfTheReplacedContent)
     mailbox::SafeRewrite rewrite(file, loaded.identity(), loaded.identity().size);
     rewrite.write("one");
     rewrite.endLine();
-    rewrite.commit(loaded, 1);
+    rewrite.commit(loaded, [] {});
     EXPECT_EQ(readBytes(file), "one\r\n");
     EXPECT_EQ(openFilesIn(directory), std::vector<fs::path>{});
 }
 #endif
-
-namespace {
-
-/// One message whose attachment body is a single line exactly as long, with its break, as the
-/// number of lines the removal keeps, each of which gains a CR: removing it keeps the size.
-std::string sameSizeOnceRemoved()
-{
-    const std::string head = "From - Mon Jan 01 00:00:00 2007\n"
-                             "Date: Mon, 1 Jan 2007 10:00:00 +0100\n"
-                             "Content-Type: multipart/mixed; boundary=\"XYZ\"\n"
-                             "\n"
-                             "--XYZ\n"
-                             "Content-Type: application/octet-stream; name=\"a.bin\"\n"
-                             "\n";
-    const std::string tail = "--XYZ--\n";
-    const auto kept = std::count(head.begin(), head.end(), '\n') + std::count(tail.begin(), tail.end(), '\n');
-    return head + std::string(static_cast<std::size_t>(kept - 1), 'A') + "\n" + tail;
-}
-
-} // namespace
-
-// Thunderbird reads a mailbox through its summary while the size and, within 4000 s, the time
-// are the ones it stored: a new content of the old size is dated past that.
-TEST(SafeRewrite, DatesANewContentOfTheOldSizePastTheMailClientsLeeway)
-{
-    struct Case {
-        const char* name;
-        std::string content;
-        bool checked;
-        bool sameSize;
-        bool datedLater;
-    };
-    const Case cases[] = {
-        {"the old size, an attachment removed", sameSizeOnceRemoved(), true, true, true},
-        {"the same bytes: CR LF, nothing removed", withCrLf(kOneAttachment), false, true, false},
-        {"another size", kOneAttachment, false, false, false},
-    };
-    for (const Case& c : cases) {
-        TempDir dir;
-        const auto file = dir.write("Inbox", c.content);
-        const auto before = fs::last_write_time(file);
-        HeadlessControls controls;
-        auto table = std::make_unique<mailbox::Table>();
-        const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
-        controls.items.at(0).checked = c.checked;
-        mailbox::removeAttachments(file, controls, *table, scanned);
-        ASSERT_EQ(readBytes(file).size() == c.content.size(), c.sameSize) << c.name;
-        const auto moved = fs::last_write_time(file) - before;
-        if (c.datedLater)
-            EXPECT_GT(moved, std::chrono::seconds(4000)) << c.name;
-        else
-            EXPECT_LT(moved, std::chrono::seconds(60)) << c.name;
-    }
-}

@@ -8,9 +8,9 @@
 #include "Rewrite.h"
 #include "SystemReasons.h"
 #include "TempDir.h"
-#include "mailbox/ProfileLock.h"
 #include "mailbox/Removal.h"
 #include "mailbox/Scan.h"
+#include "mailbox/Thunderbird.h"
 #include "mailbox/WindowsApi.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +109,29 @@ TEST(SafeRewriteWindows, ARunningMailClientsLockRefusesItsProfile)
     EXPECT_FALSE(mailbox::mailClientRunning(mailbox));
     rewriteWhole(mailbox);
     EXPECT_EQ(readBytes(mailbox), withCrLf(kOneAttachment));
+}
+
+// Thunderbird on Windows writes a Local Folders set on another disk into prefs.js with its
+// backslashes escaped, and the profile's absolute path into profiles.ini as it stands.
+TEST(SafeRewriteWindows, ARunningMailClientsLockRefusesLocalFoldersSetElsewhere)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "Thunderbird");
+    fs::create_directories(dir.path() / "Profile");
+    fs::create_directories(dir.path() / "D" / "Mail");
+    const auto mailbox = dir.write("D\\Mail\\Inbox", kOneAttachment);
+    const std::string profile = (dir.path() / "Profile").string();
+    dir.write("Thunderbird\\profiles.ini", "[Profile0]\r\nName=default\r\nIsRelative=0\r\nPath=" + profile + "\r\n");
+    std::string folder;
+    for (const char c : (dir.path() / "D" / "Mail").string())
+        folder += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    dir.write("Profile\\prefs.js", "user_pref(\"mail.server.server1.directory\", \"" + folder + "\");\r\n");
+    const auto lock = dir.write("Profile\\parent.lock", "");
+    const std::vector<fs::path> homes{dir.path() / "Thunderbird"};
+    {
+        OpenHandle client(lock, GENERIC_READ | GENERIC_WRITE, 0);
+        EXPECT_TRUE(mailbox::mailClientRunning(mailbox, homes));
+        EXPECT_FALSE(mailbox::mailClientRunning(dir.write("Elsewhere", kOneAttachment), homes));
+    }
+    EXPECT_FALSE(mailbox::mailClientRunning(mailbox, homes));
 }

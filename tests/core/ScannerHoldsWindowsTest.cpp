@@ -155,7 +155,7 @@ TEST(ScannerHolds, AFailureBeforeTheReplacementLeavesNoFile)
     rewrite.endLine();
     loaded.close(); // so that another program may change the mailbox meanwhile
     dir.write("Inbox", kOneAttachment + "Date: Tue, 2 Jan 2007 10:00:00 +0100\n");
-    EXPECT_EQ(errorText([&] { rewrite.commit(loaded, 1); }),
+    EXPECT_EQ(errorText([&] { rewrite.commit(loaded, [] {}); }),
               "Cannot create file \"" + file.string() +
                   "\". The mailbox was changed by another program while it was processed");
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});

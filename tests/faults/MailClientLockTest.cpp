@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A running mail client: while another process holds Thunderbird's profile lock, the List and
-// Execute! commands refuse the mailboxes of that profile and change nothing.
+// Execute! commands refuse the mailboxes of that profile and change nothing. The table of
+// profile layouts is in the core tests (MailClientLockTest_posix.cpp).
 
 #include "ErrorText.h"
 #include "Fixtures.h"
@@ -26,52 +27,6 @@ std::string clientRunningText(const fs::path& mailbox)
     return "Cannot open file \"" + mailbox.string() +
            "\". The mail client that uses this mailbox is running; close it first";
 }
-
-struct Layout {
-    const char* name;
-    const char* mailbox; ///< relative to the test directory
-    const char* lock;    ///< the held .parentlock, relative to the test directory
-    bool refused;        ///< whether the lock belongs to the mailbox's profile
-};
-
-void PrintTo(const Layout& layout, std::ostream* out)
-{
-    *out << layout.name;
-}
-
-class ProfileLayout : public testing::TestWithParam<Layout> {};
-
-TEST_P(ProfileLayout, RefusesOnlyTheLockedProfilesMailboxes)
-{
-    const Layout& layout = GetParam();
-    TempDir dir;
-    const fs::path mailbox = dir.path() / layout.mailbox;
-    fs::create_directories(mailbox.parent_path());
-    dir.write(layout.mailbox, kOneAttachment);
-    fs::create_directories((dir.path() / layout.lock).parent_path());
-    LockHolder client(dir.path() / layout.lock);
-
-    HeadlessControls controls;
-    auto table = std::make_unique<mailbox::Table>();
-    const std::string expected = layout.refused ? clientRunningText(mailbox) : "(no error)";
-    EXPECT_EQ(errorText([&] { mailbox::scan(mailbox, controls, *table); }), expected);
-    for (auto& item : controls.items)
-        item.checked = true;
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }), expected);
-
-    EXPECT_EQ(readBytes(mailbox), layout.refused ? kOneAttachment : kOneAttachmentRemoved);
-    EXPECT_EQ(controls.items.size(), layout.refused ? 0U : 1U);
-    EXPECT_TRUE(client.holds()) << "the check must leave the client's lock alone";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    MailClientLock, ProfileLayout,
-    testing::Values(Layout{"LocalFolders", "profile/Mail/Local Folders/Inbox", "profile/.parentlock", true},
-                    Layout{"ImapMail", "profile/ImapMail/imap.example.org/INBOX", "profile/.parentlock", true},
-                    Layout{"Subfolder", "profile/Mail/Local Folders/Archives.sbd/2007", "profile/.parentlock", true},
-                    Layout{"OtherProfile", "one/Mail/Local Folders/Inbox", "two/.parentlock", false},
-                    Layout{"LockBelowTheMailbox", "profile/Mail/Inbox", "profile/Mail/Inbox.sbd/.parentlock", false}),
-    [](const testing::TestParamInfo<Layout>& row) { return std::string(row.param.name); });
 
 TEST(MailClientLock, IgnoresALockFileThatNobodyHolds)
 {

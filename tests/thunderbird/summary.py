@@ -4,6 +4,7 @@ mailbox's size differs from the one it stored, or its time is more than mail.db_
 away. A rewrite that leaves the size as it was (the bytes removed equal the bytes CR LF adds),
 made right after Thunderbird read the folder, is the case its size check does not see."""
 
+import os
 import unittest
 
 from thunderbird import Profile, Thunderbird
@@ -55,6 +56,26 @@ class Summary(ShownCase):
         rewritten = profile.read("same-size")
         self.assertEqual(len(rewritten), len(content), "the fixture must keep the size")
         self.assertNotEqual(rewritten, content)
+        with Thunderbird(profile) as thunderbird:
+            after = thunderbird.call("readFolders", ["same-size"])["same-size"]
+        self.assertReadsTheFile(after, rewritten, "same-size")
+        self.assertTrue(after["reparsed"], "the old summary was used")
+
+    # The profile's own leeway decides: the new content is dated just past it, no further, and
+    # Thunderbird still reads the folder anew.
+    def test_the_profiles_leeway_decides(self):
+        profile = Profile()
+        self.addCleanup(profile.close)
+        profile.preferences["mail.db_timestamp_leeway"] = 60
+        content = same_size_mailbox()
+        profile.add("same-size", content)
+        with Thunderbird(profile) as thunderbird:
+            thunderbird.call("readFolders", ["same-size"])
+        self.assertTrue(os.path.exists(profile.path("same-size.msf")), "Thunderbird made no summary")
+        old = os.stat(profile.path("same-size")).st_mtime_ns
+        remove(self, profile.path("same-size"), content, "all")
+        self.assertEqual(os.stat(profile.path("same-size")).st_mtime_ns - old, 61 * 10**9)
+        rewritten = profile.read("same-size")
         with Thunderbird(profile) as thunderbird:
             after = thunderbird.call("readFolders", ["same-size"])["same-size"]
         self.assertReadsTheFile(after, rewritten, "same-size")

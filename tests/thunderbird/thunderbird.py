@@ -59,13 +59,17 @@ def free_port():
 class Profile:
     """A temporary Thunderbird profile whose Local Folders are files the test puts there."""
 
-    def __init__(self):
+    def __init__(self, folders=None):
+        """folders: Local Folders outside the profile, set in its prefs.js as Thunderbird's
+        account settings set it; by default the profile's own "Mail/Local Folders"."""
         require_thunderbird()
         self.dir = tempfile.mkdtemp(prefix="quillmere-thunderbird-")
-        self.folders = os.path.join(self.dir, "Mail", "Local Folders")
-        os.makedirs(self.folders)
+        self.folders_in_prefs = folders is not None
+        self.folders = folders or os.path.join(self.dir, "Mail", "Local Folders")
+        os.makedirs(self.folders, exist_ok=True)
         self.log = os.path.join(self.dir, "thunderbird.log")
         self.starts = 0
+        self.preferences = {}  #: the test's own, besides PREFERENCES
 
     def path(self, folder):
         return os.path.join(self.folders, folder)
@@ -82,10 +86,19 @@ class Profile:
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def write_preferences(self, port):
-        preferences = dict(PREFERENCES, **{"marionette.port": port, "mail.server.server1.directory": self.folders})
-        with open(os.path.join(self.dir, "user.js"), "w") as out:
-            for name, value in preferences.items():
-                out.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
+        preferences = dict(PREFERENCES, **self.preferences, **{"marionette.port": port})
+        directory = {"mail.server.server1.directory": self.folders}
+        if self.folders_in_prefs:
+            write_prefs(os.path.join(self.dir, "prefs.js"), directory, "a")
+        else:
+            preferences.update(directory)
+        write_prefs(os.path.join(self.dir, "user.js"), preferences, "w")
+
+
+def write_prefs(path, preferences, mode):
+    with open(path, mode) as out:
+        for name, value in preferences.items():
+            out.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
 
 
 def require_thunderbird():

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProfileLock.h"
+#include "Thunderbird.h"
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace mailbox {
@@ -32,9 +34,26 @@ bool lockedByOther(const std::filesystem::path& lockFile)
 
 } // namespace
 
-bool profileLockHeld(const std::filesystem::path& directory)
+std::filesystem::path homeFolder()
 {
-    return lockedByOther(directory / kLockName);
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return home;
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr)
+        return user->pw_dir;
+    return "/";
+}
+
+std::vector<std::filesystem::path> thunderbirdHomes()
+{
+    // Debian's and Mozilla's own build, Ubuntu's Snap, Flathub's Flatpak.
+    const std::filesystem::path home = homeFolder();
+    return {home / ".thunderbird", home / "snap/thunderbird/common/.thunderbird",
+            home / ".var/app/org.mozilla.Thunderbird/.thunderbird"};
+}
+
+bool profileLockHeld(const std::filesystem::path& profile)
+{
+    return lockedByOther(profile / kLockName);
 }
 
 } // namespace mailbox

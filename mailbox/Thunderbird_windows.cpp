@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProfileLock.h"
+#include "Thunderbird.h"
 
 #include "WindowsApi.h"
+
+#include <shlobj.h>
 
 namespace mailbox {
 
@@ -23,9 +25,19 @@ bool lockedByOther(const std::filesystem::path& lockFile)
 
 } // namespace
 
-bool profileLockHeld(const std::filesystem::path& directory)
+std::vector<std::filesystem::path> thunderbirdHomes()
 {
-    return lockedByOther(directory / L"parent.lock");
+    PWSTR roaming = nullptr;
+    std::vector<std::filesystem::path> homes;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming)))
+        homes.push_back(std::filesystem::path(roaming) / L"Thunderbird");
+    ::CoTaskMemFree(roaming);
+    return homes;
+}
+
+bool profileLockHeld(const std::filesystem::path& profile)
+{
+    return lockedByOther(profile / L"parent.lock");
 }
 
 } // namespace mailbox
