@@ -22,6 +22,8 @@ struct LineFacts {
     bool namesFile = false;      ///< lower(line) holds "name=" (looked for in part headers only)
     bool empty = false;
     bool fromLine = false; ///< begins with "From ", as an mbox separator does
+
+    friend constexpr bool operator==(const LineFacts&, const LineFacts&) = default;
 };
 
 /// The texts that lines of the current message are held against.
