@@ -58,9 +58,11 @@ public:
 
     LineFactsGatherer(const MarkerTexts& texts, bool inPartHeader)
         : date_(texts.nextDate.value_or(std::string_view())), open_(texts.open), close_(texts.close),
-          name_(kAttachmentMarker), hasDate_(texts.nextDate.has_value()), hasDelimiters_(!texts.open.empty()),
-          looksForName_(inPartHeader && hasDelimiters_)
+          hasDate_(texts.nextDate.has_value()), hasDelimiters_(!texts.open.empty())
     {
+        // Only a message with delimiters has parts.
+        if (inPartHeader && hasDelimiters_)
+            name_.emplace(kAttachmentMarker);
     }
 
     void add(const LinePiece& piece)
@@ -68,8 +70,8 @@ public:
         date_.add(piece.bytes);
         open_.add(piece.bytes);
         close_.add(piece.bytes);
-        if (looksForName_)
-            name_.add(piece.bytes, piece.last);
+        if (name_)
+            name_->add(piece.bytes, piece.last);
         if (piece.first)
             fromLine_ = piece.bytes.starts_with(kMboxSeparator);
         length_ += piece.bytes.size();
@@ -87,7 +89,7 @@ public:
             facts.equals = Equals::openDelimiter;
         else if (hasDelimiters_ && close_.equal())
             facts.equals = Equals::closeDelimiter;
-        facts.namesFile = looksForName_ && name_.found();
+        facts.namesFile = name_ && name_->found();
         facts.empty = length_ == 0;
         facts.fromLine = fromLine_;
         return facts;
@@ -97,10 +99,9 @@ private:
     LineEquality date_;
     LineEquality open_;
     LineEquality close_;
-    MarkerSearch name_;
+    std::optional<MarkerSearch> name_; ///< only in a part header
     bool hasDate_;
     bool hasDelimiters_;
-    bool looksForName_;
     bool fromLine_ = false;
     std::uintmax_t length_ = 0;
 };

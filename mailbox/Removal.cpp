@@ -85,17 +85,18 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
         progress.read();
 
         LineFactsGatherer line(messages.texts(), state.part == Part::header);
-        line.add(piece);
-        // A line kept whatever follows is written as it passes; any other is kept, if at all,
-        // as the marker text it equals.
-        const bool streams = keptFromTheStart(state, line.fromLine());
+        bool streams = false;
         for (;;) {
+            line.add(piece);
+            // A line kept whatever follows is written as it passes; any other is kept, if at
+            // all, as the marker text it equals.
+            if (piece.first)
+                streams = keptFromTheStart(state, line.fromLine());
             if (streams)
                 output.write(piece.bytes);
             if (piece.last)
                 break;
             lines.next(piece);
-            line.add(piece);
         }
         LineFacts facts = line.facts();
         const std::string_view equalText = messages.texts().text(facts.equals); // before a new message re-aims them
