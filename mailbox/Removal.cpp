@@ -84,12 +84,12 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
             break;
         progress.read();
 
+        // A line kept whatever follows is written as it passes; any other is kept, if at all, as
+        // the marker text it equals.
         LineFactsGatherer line(messages.texts(), state.part == Part::header);
         bool streams = false;
         for (;;) {
             line.add(piece);
-            // A line kept whatever follows is written as it passes; any other is kept, if at
-            // all, as the marker text it equals.
             if (piece.first)
                 streams = keptFromTheStart(state, line.fromLine());
             if (streams)
@@ -99,15 +99,15 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
             lines.next(piece);
         }
         LineFacts facts = line.facts();
-        const std::string_view equalText = messages.texts().text(facts.equals); // before a new message re-aims them
+        const std::string_view equalText = messages.texts().text(facts.equals); // before enter() moves them on
         if (facts.equals == Equals::nextDate)
             facts.checkedMessage = messages.enter(controls, progress);
-
         const RemovalStep step = removalStep(state, facts);
-        if (step.kept && !streams)
-            output.write(equalText);
-        if (step.kept)
+        if (step.kept) {
+            if (!streams)
+                output.write(equalText);
             output.endLine();
+        }
         state = step.next;
     }
     progress.finish();
