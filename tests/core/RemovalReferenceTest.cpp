@@ -111,6 +111,12 @@ std::vector<std::string> dictionary()
     };
 }
 
+#ifdef _WIN32
+constexpr int kMailboxes = 300; // each replacement takes Wine about ten times as long
+#else
+constexpr int kMailboxes = 3000;
+#endif
+
 } // namespace
 
 TEST_F(RemovalAgainstReference, FuzzSeeds)
@@ -132,7 +138,7 @@ TEST_F(RemovalAgainstReference, MailboxesFromADictionary)
     const char* const breaks[] = {"\n", "\n", "\n", "\r\n", "\r\n", "\r", "\n\r"};
     std::mt19937 random(22);
     const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < kMailboxes; ++round) {
         std::string bytes;
         const std::size_t count = below(30);
         // The long lines are rare, so that most mailboxes stay small.
