@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Removal.h"
 
-#include "BlockSizes.h"
 #include "Errors.h"
 #include "LineFacts.h"
 #include "LineSource.h"
