@@ -89,9 +89,7 @@ constexpr RemovalStep removalStep(RemovalState state, const LineFacts& line)
 /// equals a known text; it never drops one that this keeps.
 constexpr bool keptFromTheStart(const RemovalState& state, bool fromLine)
 {
-    LineFacts early;
-    early.fromLine = fromLine;
-    return removalStep(state, early).kept;
+    return removalStep(state, LineFacts{.fromLine = fromLine}).kept;
 }
 
 /// Whether lines that equal no marker text and are not empty leave the state as it is and are

@@ -46,34 +46,14 @@ RemovalState uncheckedIn(Part part, bool afterEmptyLine = false)
     return {false, part, afterEmptyLine};
 }
 
-LineFacts plain()
+constexpr LineFacts kPlain{};
+constexpr LineFacts kEmpty{.empty = true};
+constexpr LineFacts kNamingFile{.namesFile = true};
+constexpr LineFacts kFromLine{.fromLine = true};
+
+constexpr LineFacts equalTo(Equals text, bool checkedMessage = false)
 {
-    return {};
-}
-LineFacts equalTo(Equals text, bool checkedMessage = false)
-{
-    LineFacts facts;
-    facts.equals = text;
-    facts.checkedMessage = checkedMessage;
-    return facts;
-}
-LineFacts empty()
-{
-    LineFacts facts;
-    facts.empty = true;
-    return facts;
-}
-LineFacts namingFile()
-{
-    LineFacts facts;
-    facts.namesFile = true;
-    return facts;
-}
-LineFacts fromLine()
-{
-    LineFacts facts;
-    facts.fromLine = true;
-    return facts;
+    return {.equals = text, .checkedMessage = checkedMessage};
 }
 
 /// Every state, reachable or not.
@@ -114,43 +94,43 @@ TEST(RemovalRule, Transitions)
         {"the date line opens a checked message", uncheckedIn(Part::body), equalTo(Equals::nextDate, true),
          checkedIn(Part::none), kKept},
         {"an empty date line (before any scan) opens a message and its body",
-         uncheckedIn(Part::none), [] { LineFacts f = equalTo(Equals::nextDate, true); f.empty = true; return f; }(),
+         uncheckedIn(Part::none), LineFacts{.equals = Equals::nextDate, .checkedMessage = true, .empty = true},
          checkedIn(Part::body, true), kKept},
         {"the open delimiter starts a part header", checkedIn(Part::none), equalTo(Equals::openDelimiter),
          checkedIn(Part::header), kKept},
         {"the open delimiter ends an attachment body", checkedIn(Part::attachmentBody),
          equalTo(Equals::openDelimiter), checkedIn(Part::header), kKept},
         {"the open delimiter wins over a name= in it", checkedIn(Part::header),
-         [] { LineFacts f = equalTo(Equals::openDelimiter); f.namesFile = true; return f; }(),
+         LineFacts{.equals = Equals::openDelimiter, .namesFile = true},
          checkedIn(Part::header), kKept},
         {"the close delimiter ends an attachment body", checkedIn(Part::attachmentBody),
          equalTo(Equals::closeDelimiter), checkedIn(Part::none), kKept},
         {"the close delimiter ends a part header", checkedIn(Part::header), equalTo(Equals::closeDelimiter),
          checkedIn(Part::none), kKept},
-        {"name= in a part header makes it an attachment's", checkedIn(Part::header), namingFile(),
+        {"name= in a part header makes it an attachment's", checkedIn(Part::header), kNamingFile,
          checkedIn(Part::attachmentHeader), kKept},
-        {"name= again in an attachment's header", checkedIn(Part::attachmentHeader), namingFile(),
+        {"name= again in an attachment's header", checkedIn(Part::attachmentHeader), kNamingFile,
          checkedIn(Part::attachmentHeader), kKept},
-        {"name= in a body is body text", checkedIn(Part::body), namingFile(), checkedIn(Part::body), kKept},
-        {"name= in the message's own header", checkedIn(Part::none), namingFile(), checkedIn(Part::none), kKept},
-        {"an empty line ends the message's header", checkedIn(Part::none), empty(), checkedIn(Part::body, true),
+        {"name= in a body is body text", checkedIn(Part::body), kNamingFile, checkedIn(Part::body), kKept},
+        {"name= in the message's own header", checkedIn(Part::none), kNamingFile, checkedIn(Part::none), kKept},
+        {"an empty line ends the message's header", checkedIn(Part::none), kEmpty, checkedIn(Part::body, true),
          kKept},
-        {"an empty line ends a part header", checkedIn(Part::header), empty(), checkedIn(Part::body, true), kKept},
-        {"the empty line ending an attachment's header is kept", checkedIn(Part::attachmentHeader), empty(),
+        {"an empty line ends a part header", checkedIn(Part::header), kEmpty, checkedIn(Part::body, true), kKept},
+        {"the empty line ending an attachment's header is kept", checkedIn(Part::attachmentHeader), kEmpty,
          checkedIn(Part::attachmentBody, true), kKept},
-        {"an empty line in a checked attachment body is dropped", checkedIn(Part::attachmentBody), empty(),
+        {"an empty line in a checked attachment body is dropped", checkedIn(Part::attachmentBody), kEmpty,
          checkedIn(Part::attachmentBody, true), kDropped},
-        {"a line of a checked attachment body is dropped", checkedIn(Part::attachmentBody, true), plain(),
+        {"a line of a checked attachment body is dropped", checkedIn(Part::attachmentBody, true), kPlain,
          checkedIn(Part::attachmentBody), kDropped},
-        {"a line of an unchecked attachment body is kept", uncheckedIn(Part::attachmentBody), plain(),
+        {"a line of an unchecked attachment body is kept", uncheckedIn(Part::attachmentBody), kPlain,
          uncheckedIn(Part::attachmentBody), kKept},
-        {"a line of a header is kept", checkedIn(Part::attachmentHeader), plain(),
+        {"a line of a header is kept", checkedIn(Part::attachmentHeader), kPlain,
          checkedIn(Part::attachmentHeader), kKept},
         {"\"From \" after an empty line ends an unclosed attachment", checkedIn(Part::attachmentBody, true),
-         fromLine(), checkedIn(Part::none), kKept},
-        {"\"From \" after an empty line ends a text body", checkedIn(Part::body, true), fromLine(),
+         kFromLine, checkedIn(Part::none), kKept},
+        {"\"From \" after an empty line ends a text body", checkedIn(Part::body, true), kFromLine,
          checkedIn(Part::none), kKept},
-        {"\"From \" after a non-empty line is body text", checkedIn(Part::attachmentBody), fromLine(),
+        {"\"From \" after a non-empty line is body text", checkedIn(Part::attachmentBody), kFromLine,
          checkedIn(Part::attachmentBody), kDropped},
     };
     for (const Row& row : rows) {
@@ -229,25 +209,25 @@ TEST(LineFactsGatherer, SameFactsWhereverTheLineIsCut)
     };
     const Row rows[] = {
         {"Date: 1", withBoundary, false, equalTo(Equals::nextDate)},
-        {"Date: 1 ", withBoundary, false, plain()},
-        {"Date: ", withBoundary, false, plain()},
-        {"Date: 1", pastTheTable, false, plain()},
+        {"Date: 1 ", withBoundary, false, kPlain},
+        {"Date: ", withBoundary, false, kPlain},
+        {"Date: 1", pastTheTable, false, kPlain},
         {"--B", withBoundary, false, equalTo(Equals::openDelimiter)},
         {"--B--", withBoundary, false, equalTo(Equals::closeDelimiter)},
-        {"--B ", withBoundary, false, plain()},
-        {"--B-", withBoundary, false, plain()},
-        {"--B", noBoundary, false, plain()},
-        {"", noBoundary, false, empty()},
-        {"", emptyDate, false, [] { LineFacts f = equalTo(Equals::nextDate); f.empty = true; return f; }()},
-        {"Content-Type: a; NaMe=\"x\"", withBoundary, true, namingFile()},
-        {"Content-Disposition: a; filename=x", withBoundary, true, namingFile()},
-        {"Content-Type: a; name=x", withBoundary, false, plain()},
-        {"Content-Type: a; name=x", noBoundary, true, plain()},
-        {"Content-Type: a; name", withBoundary, true, plain()},
-        {"From - Mon Jan 01 00:00:00 2007", withBoundary, false, fromLine()},
-        {"From", withBoundary, false, plain()},
-        {" From x", withBoundary, false, plain()},
-        {"from x", withBoundary, false, plain()},
+        {"--B ", withBoundary, false, kPlain},
+        {"--B-", withBoundary, false, kPlain},
+        {"--B", noBoundary, false, kPlain},
+        {"", noBoundary, false, kEmpty},
+        {"", emptyDate, false, LineFacts{.equals = Equals::nextDate, .empty = true}},
+        {"Content-Type: a; NaMe=\"x\"", withBoundary, true, kNamingFile},
+        {"Content-Disposition: a; filename=x", withBoundary, true, kNamingFile},
+        {"Content-Type: a; name=x", withBoundary, false, kPlain},
+        {"Content-Type: a; name=x", noBoundary, true, kPlain},
+        {"Content-Type: a; name", withBoundary, true, kPlain},
+        {"From - Mon Jan 01 00:00:00 2007", withBoundary, false, kFromLine},
+        {"From", withBoundary, false, kPlain},
+        {" From x", withBoundary, false, kPlain},
+        {"from x", withBoundary, false, kPlain},
     };
     for (const Row& row : rows) {
         const std::string_view line = row.line;
