@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Removal.h"
 
-#include "BlockSizes.h"
 #include "Errors.h"
-#include "LineEquality.h"
+#include "LineFacts.h"
 #include "LineSource.h"
-#include "MarkerSearch.h"
 #include "Progress.h"
+#include "RemovalRule.h"
 #include "SafeRewrite.h"
 #include "Thunderbird.h"
 
@@ -16,45 +15,50 @@ namespace mailbox {
 
 namespace {
 
-constexpr std::string_view kAttachmentMarker = "name=";
-constexpr std::string_view kMboxSeparator = "From ";
-// A line's first piece holds the separator whole, where the line is that long.
-static_assert(kReadBlock >= kMboxSeparator.size());
+/// The current message's entry, and the texts that its lines are held against.
+class MessageCursor {
+public:
+    explicit MessageCursor(const Table& table) : table_(table) { aim(); }
 
-/// Where the pass stands in the mailbox's message and part structure.
-struct PartState {
-    bool checked = false;    ///< the current message's item is checked
-    bool header = false;     ///< in a part header that has not named a file yet
-    bool attachment = false; ///< the current part names a file
-    bool body = false;       ///< in the body of the message or of the current part
+    const MarkerTexts& texts() const { return texts_; }
+    /// The lines that can end a dropped attachment body: those beginning like a delimiter or
+    /// like the next date line, and the empty ones.
+    const LineMarks& bodyEnds() const { return bodyEnds_; }
 
-    void leavePart() { header = attachment = body = false; }
-    bool dropsLine() const { return checked && attachment && body; }
-};
-
-/// The delimiter lines of one message's boundary.
-struct Delimiters {
-    std::string open;  ///< "--" + boundary
-    std::string close; ///< "--" + boundary + "--"
-
-    explicit Delimiters(const std::string& boundary = {})
-        : open(boundary.empty() ? std::string() : "--" + boundary),
-          close(boundary.empty() ? std::string() : open + "--")
+    /// Moves to the next entry and returns whether its item is checked; throws
+    /// listIndexOutOfBounds, after showing the progress, where the list has no item for it.
+    bool enter(Controls& controls, PassProgress& progress)
     {
+        ++current_;
+        if (current_ >= controls.itemCount()) {
+            progress.show();
+            throw listIndexOutOfBounds(current_);
+        }
+        aim();
+        return controls.isChecked(current_);
     }
-    bool empty() const { return open.empty(); }
-};
 
-/// The lines that can end a dropped attachment body: those beginning like a delimiter or like the
-/// next message's date line, and the empty ones. Only a message with delimiters has attachments.
-LineMarks bodyEndsOf(const Delimiters& delimiters, const Table& table, std::size_t nextEntry)
-{
-    if (delimiters.empty())
-        return {};
-    const std::string_view nextDate = nextEntry < kTableSize ? table[nextEntry].data : std::string_view();
-    const char delimiterStart = delimiters.open.front();
-    return {delimiterStart, nextDate.empty() ? delimiterStart : nextDate.front(), LineMarks::Where::FirstByteOrEmpty};
-}
+private:
+    /// Aims at the lines of entry current_: its delimiters and the next entry's date line.
+    void aim()
+    {
+        static const std::string noBoundary;
+        const std::string& boundary = current_ >= 0 ? table_[static_cast<std::size_t>(current_)].granica : noBoundary;
+        open_ = boundary.empty() ? std::string() : "--" + boundary;
+        close_ = boundary.empty() ? std::string() : open_ + "--";
+        const auto next = static_cast<std::size_t>(current_ + 1);
+        texts_ = {next < kTableSize ? std::optional<std::string_view>(table_[next].data) : std::nullopt, open_, close_};
+        const std::string_view nextDate = texts_.nextDate.value_or(std::string_view());
+        bodyEnds_ = {'-', nextDate.empty() ? '-' : nextDate.front(), LineMarks::Where::FirstByteOrEmpty};
+    }
+
+    const Table& table_;
+    std::int64_t current_ = -1;
+    std::string open_;
+    std::string close_;
+    MarkerTexts texts_;
+    LineMarks bodyEnds_{};
+};
 
 /// Stands in for the rewrite in a pass that only works out the size of the new content.
 struct SizeCount {
@@ -69,93 +73,41 @@ struct SizeCount {
 template <class Output> void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
 {
     PassProgress progress(controls, PassProgress::Pass::Removal, lines.count());
-    std::int64_t current = -1; // index of the current message's entry
-    Delimiters delimiters;
-    LineMarks bodyEnds{};
-    PartState state;
-    bool previousEmpty = false;
+    MessageCursor messages(table);
+    RemovalState state;
     LinePiece piece;
     for (;;) {
-        // Lines of a dropped body change nothing up to a delimiter, the next message's date line,
-        // or an empty line (which an mbox separator may follow): those go unwritten in bulk.
-        if (state.dropsLine() && !previousEmpty)
-            progress.passed(lines.skipUnmarked(bodyEnds, progress.quietLines()));
+        if (dropsPlainLines(state))
+            progress.passed(lines.skipUnmarked(messages.bodyEnds(), progress.quietLines()));
         if (!lines.next(piece))
             break;
         progress.read();
 
-        // What decides the line's fate is gathered as its pieces pass: whether it equals the next
-        // date line or a delimiter, and whether a part header names a file.
-        const auto nextEntry = static_cast<std::size_t>(current + 1);
-        const std::string* const nextDate = nextEntry < kTableSize ? &table[nextEntry].data : nullptr;
-        LineEquality date(nextDate ? std::string_view(*nextDate) : std::string_view());
-        LineEquality open(delimiters.open);
-        LineEquality close(delimiters.close);
-        MarkerSearch attachmentName(kAttachmentMarker);
-        const bool looksForName = state.header && !delimiters.empty();
-        // An mbox separator ends whatever part an unclosed attachment left open, so that the
-        // next message's separator and leading headers are kept.
-        const bool separator = previousEmpty && piece.bytes.starts_with(kMboxSeparator);
-        // Only a kept line can change the state, except by ending a dropped body; so every line
-        // but those of a dropped body is written as it comes. A line of a dropped body is kept
-        // only where it equals the next date line or a delimiter, and is then written as that text.
-        const bool streams = !state.dropsLine() || separator;
-        std::uintmax_t length = 0;
+        // A line kept whatever follows is written as it passes; any other is kept, if at all, as
+        // the marker text it equals.
+        LineFactsGatherer line(messages.texts(), state.part == Part::header);
+        bool streams = false;
         for (;;) {
-            date.add(piece.bytes);
-            open.add(piece.bytes);
-            close.add(piece.bytes);
-            if (looksForName)
-                attachmentName.add(piece.bytes, piece.last);
+            line.add(piece);
+            if (piece.first)
+                streams = keptFromTheStart(state, line.fromLine());
             if (streams)
                 output.write(piece.bytes);
-            length += piece.bytes.size();
             if (piece.last)
                 break;
             lines.next(piece);
         }
-
-        std::string_view keptAs; // the text the line equals, where that changes the state
-        if (nextDate != nullptr && date.equal()) {
-            keptAs = *nextDate;
-            ++current;
-            state.leavePart();
-            if (current >= controls.itemCount()) {
-                progress.show();
-                throw listIndexOutOfBounds(current);
-            }
-            state.checked = controls.isChecked(current);
-            // A date line never equals the new boundary's delimiters, which begin with "--".
-            delimiters = Delimiters(table[nextEntry].granica);
-            bodyEnds = bodyEndsOf(delimiters, table, nextEntry + 1);
-        } else if (!delimiters.empty()) {
-            if (close.equal()) {
-                keptAs = delimiters.close;
-                state.leavePart();
-            }
-            if (state.header && attachmentName.found()) {
-                state.header = false;
-                state.attachment = true;
-            }
-            if (open.equal()) {
-                keptAs = delimiters.open;
-                state.leavePart();
-                state.header = true;
-            }
-        }
-        if (separator)
-            state.leavePart();
-
-        if (!streams && !state.dropsLine())
-            output.write(keptAs);
-        if (streams || !state.dropsLine())
+        LineFacts facts = line.facts();
+        const std::string_view equalText = messages.texts().text(facts.equals); // before enter() moves them on
+        if (facts.equals == Equals::nextDate)
+            facts.checkedMessage = messages.enter(controls, progress);
+        const RemovalStep step = removalStep(state, facts);
+        if (step.kept) {
+            if (!streams)
+                output.write(equalText);
             output.endLine();
-
-        if (length == 0) {
-            state.header = false;
-            state.body = true;
         }
-        previousEmpty = length == 0;
+        state = step.next;
     }
     progress.finish();
 }

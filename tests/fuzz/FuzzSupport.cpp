@@ -52,15 +52,3 @@ std::string readFile(const std::filesystem::path& file)
     require(in.good(), "the mailbox can be read back");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-FuzzInput::FuzzInput(const std::uint8_t* data, std::size_t size, std::size_t controlBytes)
-{
-    const std::size_t taken = std::min(size, controlBytes);
-    control_.assign(data, data + taken);
-    payload = std::string_view(reinterpret_cast<const char*>(data) + taken, size - taken);
-}
-
-std::uint8_t FuzzInput::control(std::size_t index) const
-{
-    return index < control_.size() ? control_[index] : 0;
-}

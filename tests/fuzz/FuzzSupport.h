@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FuzzInput.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // What the fuzz targets share: the input as a mailbox file, and checks that end the run.
 
@@ -19,14 +19,3 @@ void require(bool condition, const char* invariant);
 const std::filesystem::path& writeMailbox(std::string_view bytes);
 
 std::string readFile(const std::filesystem::path& file);
-
-/// The input split into a control part, whose bytes choose how the target runs, and the rest.
-struct FuzzInput {
-    FuzzInput(const std::uint8_t* data, std::size_t size, std::size_t controlBytes);
-
-    std::uint8_t control(std::size_t index) const; ///< 0 where the input was too short
-    std::string_view payload;
-
-private:
-    std::vector<std::uint8_t> control_;
-};

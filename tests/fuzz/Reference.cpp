@@ -146,3 +146,12 @@ ReferenceRemoval referenceRemoval(const std::vector<std::string_view>& lines, co
     }
     return removal;
 }
+
+std::string referenceOutput(const std::vector<std::string_view>& lines, const std::vector<bool>& dropped)
+{
+    std::vector<std::string_view> kept;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!dropped[i])
+            kept.push_back(lines[i]);
+    return withCrLf(kept);
+}

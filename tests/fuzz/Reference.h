@@ -44,3 +44,6 @@ struct ReferenceRemoval {
 /// The removal's decisions for the lines, given the table the scan left and the check marks.
 ReferenceRemoval referenceRemoval(const std::vector<std::string_view>& lines, const mailbox::Table& table,
                                   const std::vector<bool>& checked);
+
+/// The lines not dropped, each followed by CR LF: what the removal writes.
+std::string referenceOutput(const std::vector<std::string_view>& lines, const std::vector<bool>& dropped);

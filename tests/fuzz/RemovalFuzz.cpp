@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "HeadlessControls.h"
 #include "Reference.h"
+#include "RemovalInput.h"
 #include "mailbox/Errors.h"
 #include "mailbox/Removal.h"
 #include "mailbox/Scan.h"
@@ -15,38 +16,6 @@
 #include <memory>
 
 namespace {
-
-/// Control byte 0 chooses the marks (its two low bits): none, all, or item k checked where
-/// bit k % 64 of the next eight bytes is set.
-std::vector<bool> checkMarks(const FuzzInput& input, std::size_t items)
-{
-    std::uint64_t mask = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        mask |= std::uint64_t{input.control(1 + i)} << (8 * i);
-    std::vector<bool> checked(items);
-    for (std::size_t k = 0; k < items; ++k) {
-        switch (input.control(0) & 3) {
-        case 0:
-            checked[k] = false;
-            break;
-        case 1:
-            checked[k] = true;
-            break;
-        default:
-            checked[k] = (mask >> (k % 64)) & 1;
-        }
-    }
-    return checked;
-}
-
-std::string keptLines(const std::vector<std::string_view>& lines, const std::vector<bool>& dropped)
-{
-    std::vector<std::string_view> kept;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!dropped[i])
-            kept.push_back(lines[i]);
-    return withCrLf(kept);
-}
 
 /// Progress repainted at the cadence's lines among the first `read`, each showing its line.
 void requireRepaints(const HeadlessControls& controls, std::size_t lineCount, std::size_t read)
@@ -69,14 +38,8 @@ void requireRepaints(const HeadlessControls& controls, std::size_t lineCount, st
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const FuzzInput input(data, size, 9);
-    std::string bytes;
-    // 300 lines before the payload, so that progress is repainted only every few lines and
-    // dropped bodies are passed over in bulk.
-    if (input.control(0) & 4)
-        for (int k = 0; k < 300; ++k)
-            bytes += "preamble\n";
-    bytes += input.payload;
+    const FuzzInput input(data, size, kRemovalControlBytes);
+    const std::string bytes = removalMailbox(input);
     const std::vector<std::string_view> lines = referenceLines(bytes);
     const std::filesystem::path& file = writeMailbox(bytes);
 
@@ -89,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const mailbox::Error&) {
         // Too many messages: the first 10,000 are listed and the removal works on them.
     }
-    const std::vector<bool> checked = checkMarks(input, controls.items.size());
+    const std::vector<bool> checked = removalMarks(input, controls.items.size());
     for (std::size_t k = 0; k < checked.size(); ++k)
         controls.items[k].checked = checked[k];
     const ReferenceRemoval expected = referenceRemoval(lines, *table, checked);
@@ -110,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string output = readFile(file);
     if (std::find(checked.begin(), checked.end(), true) == checked.end())
         require(output == withCrLf(lines), "with nothing checked, only the breaks change");
-    require(output == keptLines(lines, expected.dropped),
+    require(output == referenceOutput(lines, expected.dropped),
             "the output is the input's lines less the attachment bodies of checked messages");
 
     mailbox::removeAttachments(file, controls, *table, {});
