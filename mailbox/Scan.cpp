@@ -70,7 +70,7 @@ ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, T
 {
     controls.clearItems();
     refuseWhileMailClientRuns(mailboxPath);
-    LineSource lines(mailboxPath);
+    LineSource lines(mailboxPath, {}, controls);
     PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
     std::int64_t last = -1; // index of the entry opened most recently
     bool overflow = false;

@@ -3,6 +3,8 @@
 
 #include "mailbox/Controls.h"
 
+#include <QElapsedTimer>
+
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -22,6 +24,10 @@ public:
     int position() const override;
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
+    /// Lets the toolkit answer the window manager without taking input or painting.
+    void heartbeat() override;
+    /// Paints what the heartbeats held back; for the command's end.
+    void paintHeld();
 
 private:
     QLabel& label(mailbox::Label label) const;
@@ -32,4 +38,6 @@ private:
     QLabel& ilosc_;
     QLabel& procent_;
     QLabel& z_;
+    QElapsedTimer sinceBeat_;
+    bool paintsHeld_ = false;
 };

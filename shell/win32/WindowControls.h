@@ -19,6 +19,7 @@ public:
     int position() const override;
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
+    void heartbeat() override;
 
 private:
     HWND label(mailbox::Label label) const;
@@ -29,4 +30,5 @@ private:
     HWND ilosc_;
     HWND procent_;
     HWND z_;
+    ULONGLONG lastBeat_ = 0; ///< GetTickCount64() at the last keepResponding()
 };
