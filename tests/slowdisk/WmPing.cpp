@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The part of a window manager that finds a hung window. Run as the display's only window manager
 // (the answer to a ping goes to whoever redirects the root window's substructure), it maps and
-// places the windows as they ask, and once it has read a window's id from its standard input it
-// sends that window _NET_WM_PING every 250 ms and waits for the answer, as mutter and KWin do. When
-// its standard input ends it writes one line per ping, "SENT_MS WAIT_MS" on the monotonic clock,
-// the wait -1 where no answer came.
+// places the windows as they ask, and once it has read a window's id from a line of its standard
+// input it sends that window _NET_WM_PING every 250 ms and waits for the answer, as mutter and
+// KWin do; a later line "close" asks the window to close (WM_DELETE_WINDOW). When its standard
+// input ends it writes one line per ping, "SENT_MS WAIT_MS" on the monotonic clock, the wait -1
+// where no answer came.
 
 #include <X11/Xlib.h>
 
@@ -60,6 +61,7 @@ int main()
     const Window root = DefaultRootWindow(display);
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetErrorHandler(refused);
     XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
     XSync(display, False);
@@ -113,9 +115,22 @@ int main()
             const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
             inputOpen = got > 0;
             typed.append(bytes, got > 0 ? static_cast<std::size_t>(got) : 0);
-            if (window == None && typed.find('\n') != std::string::npos) {
-                window = std::strtoul(typed.c_str(), nullptr, 0);
-                next = nowMs();
+            for (std::size_t end; (end = typed.find('\n')) != std::string::npos; typed.erase(0, end + 1)) {
+                const std::string line = typed.substr(0, end);
+                if (window == None) {
+                    window = std::strtoul(line.c_str(), nullptr, 0);
+                    next = nowMs();
+                } else if (line == "close") {
+                    XEvent event{};
+                    event.xclient.type = ClientMessage;
+                    event.xclient.window = window;
+                    event.xclient.message_type = protocols;
+                    event.xclient.format = 32;
+                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+                    event.xclient.data.l[1] = CurrentTime;
+                    XSendEvent(display, window, False, NoEventMask, &event);
+                    XFlush(display);
+                }
             }
         }
     }

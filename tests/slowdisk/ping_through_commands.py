@@ -8,7 +8,7 @@ mailbox's folder (reads of 30 ms per MiB, syncs at 20 MB/s), and a 100 MiB mailb
 line count and the scan) and whose Execute! (the pass and the sync) each take more than five
 seconds. The display's window manager is a ping client that sends _NET_WM_PING every 250 ms
 throughout; the test fails if any ping waits longer than a second for its answer, and prints the
-longest waits.
+longest waits. A close asked for during Execute! closes the window only after it.
 
 Usage: ping_through_commands.py PROGRAM SLOW_DISK_LIBRARY WM_PING
 """
@@ -127,19 +127,35 @@ def run(program, slow_disk, wm_ping, work):
         ping.stdin.write(window + "\n")
         ping.stdin.flush()
 
-        def timed(keys, ended):
+        def timed(keys, ended, meanwhile=lambda: None):
             subprocess.run(["xdotool", "key", "--delay", "150", *keys], check=True)
             await_true("the command's start", lambda: holds_open(quillmere.pid, mailbox), every=0.02)
             start = time.monotonic()
+            meanwhile()
             await_true("the command's end", ended, seconds=120, every=0.02)
             return int(start * 1000) - 100, int(time.monotonic() * 1000)
+
+        def close_meanwhile():
+            # A close asked for during Execute! waits for its end: the window stays.
+            time.sleep(1)
+            ping.stdin.write("close\n")
+            ping.stdin.flush()
+            time.sleep(1)
+            state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+            if "IsViewable" not in state:
+                raise Failure("a close asked for during Execute! closed the window before the command's end")
 
         list_times = timed(["alt", "Right", "Return"], lambda: not holds_open(quillmere.pid, mailbox))
         before = os.stat(mailbox).st_ino
         execute_times = timed(["alt", "Right", "Right", "Return"],
                               lambda: os.stat(mailbox).st_ino != before and not any(
-                                  name.startswith(".Inbox.quillmere-") for name in os.listdir(folder)))
-        time.sleep(0.5)
+                                  name.startswith(".Inbox.quillmere-") for name in os.listdir(folder)),
+                              close_meanwhile)
+        # Then the close comes.
+        try:
+            quillmere.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("the window did not close after Execute!") from None
         stopped = int(time.monotonic() * 1000)
         output, _ = ping.communicate(timeout=10)
         pings = [tuple(int(field) for field in line.split()) for line in output.splitlines()]
@@ -147,8 +163,6 @@ def run(program, slow_disk, wm_ping, work):
         with open(mailbox, "rb") as rewritten:
             if rewritten.read() != original.replace(b"\n", b"\r\n"):
                 raise Failure("Execute! did not rewrite the mailbox with every line kept")
-        if quillmere.poll() is not None:
-            raise Failure("the program has ended")
 
         failures = []
         for name, (start, end) in (("List", list_times), ("Execute!", execute_times)):
