@@ -45,6 +45,8 @@ template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z
 class Heartbeat {
 public:
     virtual void heartbeat() {}
+    /// Whether heartbeat() does anything; a blocking call gets a thread of its own only then.
+    virtual bool beating() const { return false; }
 
 protected:
     ~Heartbeat() = default;

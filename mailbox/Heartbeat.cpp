@@ -24,6 +24,10 @@ Heartbeat& noHeartbeat()
 
 void whileBeating(Heartbeat& heartbeat, const std::function<void()>& call)
 {
+    if (!heartbeat.beating()) {
+        call();
+        return;
+    }
     std::packaged_task<void()> task(call);
     std::future<void> done = task.get_future();
     std::thread worker(std::move(task));

@@ -26,6 +26,7 @@ public:
     void repaint(mailbox::Control control) override;
     /// Lets the toolkit answer the window manager without taking input or painting.
     void heartbeat() override;
+    bool beating() const override { return true; }
     /// Paints what the heartbeats held back; for the command's end.
     void paintHeld();
 

@@ -20,6 +20,7 @@ public:
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
     void heartbeat() override;
+    bool beating() const override { return true; }
 
 private:
     HWND label(mailbox::Label label) const;

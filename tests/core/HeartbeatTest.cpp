@@ -26,6 +26,7 @@ public:
         ++beats;
         onOtherThread = onOtherThread || std::this_thread::get_id() != owner;
     }
+    bool beating() const override { return true; }
 
     int beats = 0;
     bool onOtherThread = false;
@@ -49,6 +50,13 @@ TEST(Heartbeat, BeatsOnThisThreadWhileTheCallRunsOnAnother)
     // Every 40 ms: about ten in 400 ms, and at least one every quarter second on a loaded machine.
     EXPECT_GE(counter.beats, 2);
     EXPECT_FALSE(counter.onOtherThread);
+}
+
+TEST(Heartbeat, WithoutOneTheCallIsMadeOnThisThread)
+{
+    std::thread::id callThread;
+    mailbox::whileBeating(mailbox::noHeartbeat(), [&] { callThread = std::this_thread::get_id(); });
+    EXPECT_EQ(callThread, std::this_thread::get_id());
 }
 
 TEST(Heartbeat, WhatTheCallThrowsComesBackAfterItsEnd)
