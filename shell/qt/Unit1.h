@@ -57,5 +57,4 @@ private:
     std::unique_ptr<WidgetControls> controls_;      ///< the core's view of the list, the bar and the labels
     std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
     bool frameFitted_ = false;
-
 };
