@@ -12,7 +12,7 @@ enum class Label { ilosc, procent, z };
 /// The controls that the scan and the removal repaint while they run.
 enum class Control { ProgressBar1, procent, z };
 
-/// Of the three things that stand for the labels in an implementation, the one that `which` names.
+/// Picks the one of three that `which` names.
 template <class T> T& byLabel(Label which, T& ilosc, T& procent, T& z)
 {
     switch (which) {
@@ -26,7 +26,6 @@ template <class T> T& byLabel(Label which, T& ilosc, T& procent, T& z)
     return z;
 }
 
-/// Of the three things that stand for the repainted controls, the one that `which` names.
 template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z)
 {
     switch (which) {
@@ -40,10 +39,25 @@ template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z
     return z;
 }
 
-/// What the scan and the removal need of the window: the message list, the progress bar
-/// and its labels. The window, the driver's headless stand-in and the tests implement it.
-/// Nothing here may throw except what the implementation's own platform throws.
-class Controls {
+/// Called through every long stretch of a command (each block read, each write, every wait), so
+/// that the window can tell the system it is alive without taking input. Cheap to call: the
+/// window decides by its own clock how often to act.
+class Heartbeat {
+public:
+    virtual void heartbeat() {}
+    /// Whether heartbeat() does anything; a blocking call gets a thread of its own only then.
+    virtual bool beating() const { return false; }
+
+protected:
+    ~Heartbeat() = default;
+};
+
+/// For a caller without a window.
+Heartbeat& noHeartbeat();
+
+/// What the scan and the removal need of the window: the message list, the progress bar and its
+/// labels. Nothing here may throw except what the implementation's own platform throws.
+class Controls : public Heartbeat {
 public:
     virtual ~Controls() = default;
 

@@ -28,8 +28,8 @@ void LineSource::FreeAligned::operator()(char* bytes) const
     ::operator delete[](bytes, std::align_val_t{kReadAlignment});
 }
 
-LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& scanned)
-    : path_(path), file_(path),
+LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& scanned, Heartbeat& heartbeat)
+    : path_(path), heartbeat_(heartbeat), file_(path),
       buffer_(static_cast<char*>(::operator new[](kCapacity, std::align_val_t{kReadAlignment})))
 {
     if (scanned.lines >= 0 && scanned.identity == file_.identity()) {
@@ -39,6 +39,7 @@ LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& sca
     LineCounter counter;
     std::uint64_t bytes = 0;
     while (const std::size_t got = file_.read(buffer_.get(), kReadBlock)) {
+        heartbeat_.heartbeat();
         counter.add(std::string_view(buffer_.get(), got));
         bytes += got;
     }
@@ -152,6 +153,7 @@ bool LineSource::refill()
     begin_ = readAt - unread;
     end_ = readAt;
     const std::size_t got = file_.read(buffer_.get() + end_, kCapacity - end_);
+    heartbeat_.heartbeat();
     if (pendingCr_ && got > 0 && buffer_.get()[end_] == '\n')
         ++begin_; // the LF of a CR LF whose CR ended the last piece
     pendingCr_ = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Controls.h"
 #include "InputFile.h"
 #include "LineBreaks.h"
 #include "ScannedFile.h"
@@ -28,9 +29,10 @@ struct LinePiece {
 /// kChangedMeanwhile: another program changed the file meanwhile.
 class LineSource {
 public:
-    /// Opens the file and counts its lines, unless `scanned` holds the count of this very file.
-    /// Throws cannotOpen.
-    explicit LineSource(const std::filesystem::path& path, const ScannedFile& scanned = {});
+    /// Opens the file and counts its lines, unless `scanned` holds the count of this very file;
+    /// beats at every block read. Throws cannotOpen.
+    explicit LineSource(const std::filesystem::path& path, const ScannedFile& scanned = {},
+                        Heartbeat& heartbeat = noHeartbeat());
 
     std::int64_t count() const { return count_; }
     const FileIdentity& identity() const { return file_.identity(); }
@@ -57,6 +59,7 @@ private:
     [[noreturn]] void changedMeanwhile() const;
 
     std::filesystem::path path_;
+    Heartbeat& heartbeat_;
     InputFile file_;
     std::int64_t count_ = 0;
     std::int64_t delivered_ = 0;  ///< lines handed out in this pass

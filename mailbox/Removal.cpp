@@ -118,7 +118,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
                        const ScannedFile& scanned)
 {
     refuseWhileMailClientRuns(mailboxPath);
-    LineSource lines(mailboxPath, scanned);
+    LineSource lines(mailboxPath, scanned, controls);
     controls.setCaption(Label::z, std::to_string(lines.count()));
 
     // Every line may gain a byte when its break becomes CR LF. Where even that does not fit, a
@@ -132,7 +132,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
             throw notEnoughSpace(mailboxPath);
         lines.restart();
     }
-    SafeRewrite output(mailboxPath, lines.identity(), newSize);
+    SafeRewrite output(mailboxPath, lines.identity(), newSize, systemFileCalls(), controls);
     removalPass(lines, controls, table, output);
     // With every line kept and the size unchanged, every break was CR LF already: the bytes are
     // the same, and so is Thunderbird's summary of them.

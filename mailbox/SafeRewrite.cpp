@@ -2,6 +2,7 @@
 #include "SafeRewrite.h"
 
 #include "BlockSizes.h"
+#include "Heartbeat.h"
 #include "Rewritable.h"
 
 #include <algorithm>
@@ -20,8 +21,8 @@ bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize)
 }
 
 SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
-                         const FileCalls& calls)
-    : mailbox_(mailbox), loaded_(loaded), calls_(calls)
+                         const FileCalls& calls, Heartbeat& heartbeat)
+    : mailbox_(mailbox), loaded_(loaded), calls_(calls), heartbeat_(heartbeat)
 {
     std::error_code error;
     target_ = std::filesystem::canonical(mailbox, error);
@@ -69,6 +70,7 @@ void SafeRewrite::flushBuffer()
         fail(streamWriteError());
     written_ += used_;
     used_ = 0;
+    heartbeat_.heartbeat();
 }
 
 void SafeRewrite::fail(Error error)
@@ -86,13 +88,14 @@ void SafeRewrite::commit(InputFile& loaded, const std::function<void()>& beforeR
             throw *failure_;
         if (modifiedNs_)
             temporary_->setModified(*modifiedNs_);
-        temporary_->finish();
+        // The sync and the replacement can each take seconds on a slow disk or a busy file.
+        whileBeating(heartbeat_, [this] { temporary_->finish(); });
         FileIdentity now;
         if (!currentIdentity(target_, now) || now != loaded_)
             throw cannotCreate(mailbox_, kChangedMeanwhile);
         beforeReplacing();
         loaded.close();
-        temporary_->replaceTarget(calls_);
+        whileBeating(heartbeat_, [this] { temporary_->replaceTarget(calls_); });
     } catch (...) {
         temporary_.reset();
         throw;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Controls.h"
 #include "Errors.h"
 #include "InputFile.h"
 #include "TemporaryFile.h"
@@ -30,8 +31,9 @@ public:
     /// Refuses, at commit(), when the file system has less than newSize bytes free, and what
     /// checkRewritable refuses; then no file is made, and nothing is written. The mailbox
     /// is put in place with the platform's file calls: the system's, unless a test passes others.
+    /// Beats at every write and through the sync and the replacement.
     SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
-                const FileCalls& calls = systemFileCalls());
+                const FileCalls& calls = systemFileCalls(), Heartbeat& heartbeat = noHeartbeat());
 
     void write(std::string_view piece); ///< a line's bytes, or the next piece of them
     void endLine();                     ///< CR LF
@@ -57,6 +59,7 @@ private:
     std::filesystem::path target_;  ///< the file it resolves to
     FileIdentity loaded_;
     const FileCalls& calls_; ///< the caller's, which outlive the rewrite
+    Heartbeat& heartbeat_;
     std::optional<Error> failure_;
     std::unique_ptr<TemporaryFile> temporary_;
     std::vector<char> buffer_;

@@ -170,7 +170,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     // The commands stand on the window's own bar, also where a desktop offers a global menu.
     MainMenu1->setNativeMenuBar(false);
     setMenuBar(MainMenu1);
-    addItems(*MainMenu1, shell::kMainMenu1, this, [this](shell::MenuCommand command) { commands_->run(command); });
+    addItems(*MainMenu1, shell::kMainMenu1, this, [this](shell::MenuCommand command) { runMenuCommand(command); });
 
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -181,8 +181,10 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    addItems(*PopupMenu1, shell::kPopupMenu1, this,
-             [this](shell::SelectionCommand command) { runSelectionCommand(*lista, command); });
+    addItems(*PopupMenu1, shell::kPopupMenu1, this, [this](shell::SelectionCommand command) {
+        if (!waitedForCommand([this, command] { runSelectionCommand(*lista, command); }))
+            runSelectionCommand(*lista, command);
+    });
 
     ilosc = sizedLabel("ilosc", qRect(shell::kIlosc).topLeft(), client);
     procent = sizedLabel("procent", qRect(shell::kProcent).topLeft(), client);
@@ -208,6 +210,25 @@ void Tmain::FormCreate()
     lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
+/// List and Execute! run without the event loop but for the heartbeats, which let in what is not
+/// input: an accessibility client's action, say. Such a command waits for the running one's end.
+void Tmain::runMenuCommand(shell::MenuCommand command)
+{
+    if (waitedForCommand([this, command] { runMenuCommand(command); }))
+        return;
+    commands_->run(command);
+    controls_->paintHeld();
+}
+
+bool Tmain::waitedForCommand(const std::function<void()>& later)
+{
+    if (!commands_->running())
+        return false;
+    // Posted again at each heartbeat, it runs once the command has ended, in the order it came.
+    QMetaObject::invokeMethod(this, later, Qt::QueuedConnection);
+    return true;
+}
+
 void Tmain::Open1Click()
 {
     // The dialog's outcome is not consulted: a cancelled dialog still holds the earlier choice.
@@ -223,6 +244,8 @@ std::filesystem::path Tmain::mailboxPath() const
 
 void Tmain::showError(std::string_view text)
 {
+    // The command has ended; the box's own loop takes what comes, as between commands.
+    controls_->paintHeld();
     showErrorBox(this, text);
 }
 

@@ -4,6 +4,7 @@
 #include "common/MenuCommands.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class OpenDialog;
@@ -36,6 +37,9 @@ private:
     std::filesystem::path mailboxPath() const override;
     void showError(std::string_view text) override;
 
+    void runMenuCommand(shell::MenuCommand command);
+    /// Posts `later` again and returns true while List or Execute! runs.
+    bool waitedForCommand(const std::function<void()>& later);
     void showPopupMenu(const QPoint& at);
     void fitOuterSize();
 

@@ -4,6 +4,8 @@
 #include "common/Charset.h"
 #include "common/ItemText.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -17,6 +19,31 @@ QString fromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+/// While it lives, no widget paints: the window's paints come from the explicit repaints alone.
+class PaintHold : public QObject {
+public:
+    explicit PaintHold(bool& held) : held_(held) { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Paint:
+        case QEvent::Expose:
+            held_ = true;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool& held_;
+};
 
 } // namespace
 
@@ -73,6 +100,24 @@ void WidgetControls::setCaption(Label which, std::string_view text)
 void WidgetControls::repaint(Control which)
 {
     control(which).repaint();
+}
+
+void WidgetControls::heartbeat()
+{
+    // A block read or write comes every few milliseconds; the toolkit's turn every 100 ms is enough.
+    if (sinceBeat_.isValid() && sinceBeat_.elapsed() < 100)
+        return;
+    sinceBeat_.start();
+    // The window manager's _NET_WM_PING is answered; keys, clicks and the close request wait.
+    const PaintHold hold(paintsHeld_);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void WidgetControls::paintHeld()
+{
+    if (paintsHeld_)
+        lista_.window()->repaint();
+    paintsHeld_ = false;
 }
 
 QLabel& WidgetControls::label(Label which) const

@@ -3,6 +3,8 @@
 
 #include "mailbox/Controls.h"
 
+#include <QElapsedTimer>
+
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -22,6 +24,11 @@ public:
     int position() const override;
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
+    /// Lets the toolkit answer the window manager without taking input or painting.
+    void heartbeat() override;
+    bool beating() const override { return true; }
+    /// Paints what the heartbeats held back; for the command's end.
+    void paintHeld();
 
 private:
     QLabel& label(mailbox::Label label) const;
@@ -32,4 +39,6 @@ private:
     QLabel& ilosc_;
     QLabel& procent_;
     QLabel& z_;
+    QElapsedTimer sinceBeat_;
+    bool paintsHeld_ = false;
 };

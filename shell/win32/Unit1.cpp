@@ -16,6 +16,8 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"Tmain";
+/// What Windows shows for the window while it refuses to let the session end.
+constexpr wchar_t kShutdownBlockReason[] = L"Quillmere is rewriting the mailbox";
 
 // Each menu's identifiers follow its items' order from the menu's first one.
 WORD commandId(shell::MenuCommand command)
@@ -228,7 +230,13 @@ void Tmain::onSetFocus()
 void Tmain::onCommand(WORD command)
 {
     if (command >= Open1 && command <= Execute1) {
+        // Windows is told why the session may not end while List or Execute! runs.
+        const bool blocksShutdown = command != Open1;
+        if (blocksShutdown)
+            ShutdownBlockReasonCreate(window_, kShutdownBlockReason);
         commands_->run(static_cast<shell::MenuCommand>(command - Open1));
+        if (blocksShutdown)
+            ShutdownBlockReasonDestroy(window_);
     } else if (command >= Selectall2 && command <= Invertchecks1) {
         runSelectionCommand(static_cast<shell::SelectionCommand>(command - Selectall2));
     }
@@ -249,6 +257,8 @@ std::filesystem::path Tmain::mailboxPath() const
 
 void Tmain::showError(std::string_view text)
 {
+    // The command has ended: the session may end while the box is up.
+    ShutdownBlockReasonDestroy(window_);
     showErrorBox(window_, text);
 }
 

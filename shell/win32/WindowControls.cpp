@@ -58,6 +58,16 @@ void WindowControls::repaint(Control which)
     keepResponding();
 }
 
+void WindowControls::heartbeat()
+{
+    // A block read or write comes every few milliseconds; a peek every 100 ms is enough.
+    const ULONGLONG now = GetTickCount64();
+    if (now - lastBeat_ < 100)
+        return;
+    lastBeat_ = now;
+    keepResponding();
+}
+
 HWND WindowControls::label(Label which) const
 {
     return mailbox::byLabel(which, ilosc_, procent_, z_);

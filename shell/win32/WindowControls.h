@@ -19,6 +19,8 @@ public:
     int position() const override;
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
+    void heartbeat() override;
+    bool beating() const override { return true; }
 
 private:
     HWND label(mailbox::Label label) const;
@@ -29,4 +31,5 @@ private:
     HWND ilosc_;
     HWND procent_;
     HWND z_;
+    ULONGLONG lastBeat_ = 0; ///< GetTickCount64() at the last keepResponding()
 };

@@ -92,6 +92,7 @@ private slots:
     void errorsReachTheErrorBox();
     void windowGoesOnAfterAnError();
     void errorBoxIsModalOverTheWindow();
+    void menuCommandThatArrivesDuringACommandRunsAfterIt();
 
 private:
     std::unique_ptr<Window> window;
@@ -348,6 +349,35 @@ void CommandsTest::errorBoxIsModalOverTheWindow()
     QVERIFY(wasModal);
     QVERIFY(text.startsWith(QStringLiteral("Cannot open file \"")));
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+/// What a heartbeat lets in while Execute! runs (an accessibility client's action on a menu
+/// item comes as such an event) waits for its end, as the menu bar's clicks do.
+void CommandsTest::menuCommandThatArrivesDuringACommandRunsAfterIt()
+{
+    ModalRecorder user;
+    const QString mailbox = writeFile(directory, "Inbox", kThreeMessages);
+    window->plik_t->setText(mailbox);
+    window->trigger("List1");
+    window->lista->item(1)->setCheckState(Qt::Checked);
+    QTest::qWait(150); // past the window's interval between heartbeats
+    bool executing = false;
+    bool eventsTakenDuringExecute = false;
+    auto* list = window->main.findChild<QAction*>(QStringLiteral("List1"));
+    QMetaObject::invokeMethod(list, &QAction::trigger, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&window->main, [&] { eventsTakenDuringExecute = executing; }, Qt::QueuedConnection);
+    executing = true;
+    window->trigger("Execute1");
+    executing = false;
+    QVERIFY(eventsTakenDuringExecute);
+    // No List ran inside Execute!: the ticks held to its end and no error came.
+    QCOMPARE(readFile(mailbox), kThreeMessagesWithoutSecondAttachment);
+    QCOMPARE(checkedRows(*window->lista), QList<int>({1}));
+    QVERIFY(user.boxes.empty());
+    // Then it runs: the rewritten mailbox listed, nothing ticked.
+    QTRY_COMPARE(checkedRows(*window->lista), QList<int>());
+    QCOMPARE(window->lista->count(), 3);
+    QVERIFY(user.boxes.empty());
 }
 
 QTEST_MAIN(CommandsTest)

@@ -61,6 +61,7 @@ private slots:
     void repaintPaintsThatControlAtOnce_data();
     void repaintPaintsThatControlAtOnce();
     void settingValuesPaintsNothingUntilTheEventLoopRuns();
+    void heartbeatLetsEventsInButPaintsNothingUntilTheCommandsEnd();
 
 private:
     std::unique_ptr<QWidget> window;
@@ -211,6 +212,26 @@ void WidgetControlsTest::settingValuesPaintsNothingUntilTheEventLoopRuns()
     QCoreApplication::processEvents();
     QVERIFY(counter.paints(bar) > 0);
     QVERIFY(counter.paints(procent) > 0);
+}
+
+void WidgetControlsTest::heartbeatLetsEventsInButPaintsNothingUntilTheCommandsEnd()
+{
+    PaintCounter counter{bar, ilosc, procent, z, lista};
+    controls->setCaption(Label::procent, "100%");
+    controls->addItem("Date: x");
+    window->update(); // as an expose of the whole window would ask
+    int delivered = 0;
+    QMetaObject::invokeMethod(window.get(), [&] { ++delivered; }, Qt::QueuedConnection);
+    controls->heartbeat();
+    QCOMPARE(delivered, 1);
+    // Within the window's own interval the next heartbeats do nothing: they are cheap.
+    QMetaObject::invokeMethod(window.get(), [&] { ++delivered; }, Qt::QueuedConnection);
+    controls->heartbeat();
+    QCOMPARE(delivered, 1);
+    QCOMPARE(counter.total(), 0);
+    controls->paintHeld();
+    QVERIFY(counter.paints(procent) > 0);
+    QVERIFY(counter.paints(lista) > 0);
 }
 
 QTEST_MAIN(WidgetControlsTest)

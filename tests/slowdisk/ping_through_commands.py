@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The real window on a slow disk answers the window manager's _NET_WM_PING within a second
+through List and Execute!.
+
+Starts the program as an X11 window on a virtual display, with the slow disk preloaded for the
+mailbox's folder (reads of 30 ms per MiB, syncs at 20 MB/s), and a 100 MiB mailbox whose List (the
+line count and the scan) and whose Execute! (the pass and the sync) each take more than five
+seconds. The display's window manager is a ping client that sends _NET_WM_PING every 250 ms
+throughout; the test fails if any ping waits longer than a second for its answer, and prints the
+longest waits. A close asked for during Execute! closes the window only after it.
+
+Usage: ping_through_commands.py PROGRAM SLOW_DISK_LIBRARY WM_PING
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+LONGEST_WAIT_MS = 1000
+MAILBOX_MIB = 100
+
+
+class Failure(Exception):
+    pass
+
+
+def await_true(what, probe, seconds=20, every=0.1):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = probe()
+        if value:
+            return value
+        time.sleep(every)
+    raise Failure(f"{what}: not within {seconds} s")
+
+
+def mailbox_bytes():
+    """About MAILBOX_MIB MiB of messages, each with a text part and a large base64 attachment, LF breaks."""
+    line = b"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3\n"
+    body = line * (1024 * 1024 // len(line))
+    messages = []
+    for number in range(MAILBOX_MIB):
+        messages.append(
+            b"From - Mon Jan 01 00:00:00 2007\n"
+            b"Date: Mon, 1 Jan 2007 10:%02d:%02d +0100\n"
+            b"Subject: Message %d\n"
+            b'Content-Type: multipart/mixed; boundary="B%d"\n'
+            b"\n"
+            b"--B%d\n"
+            b"Content-Type: text/plain\n"
+            b"\n"
+            b"Hello.\n"
+            b"--B%d\n"
+            b'Content-Type: application/octet-stream; name="data%d.bin"\n'
+            b"Content-Transfer-Encoding: base64\n"
+            b"\n" % (number // 60, number % 60, number, number, number, number, number)
+            + body
+            + b"--B%d--\n\n" % number
+        )
+    return b"".join(messages)
+
+
+def holds_open(pid, path):
+    """Whether the process has the file open."""
+    folder = f"/proc/{pid}/fd"
+    for name in os.listdir(folder):
+        try:
+            if os.readlink(os.path.join(folder, name)) == path:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def longest_wait(pings, start, end, stopped):
+    """The longest wait of the pings sent between start and end (ms), an unanswered one counted to `stopped`."""
+    waits = [(waited if waited >= 0 else stopped - sent) for sent, waited in pings if start <= sent <= end]
+    if len(waits) < 4:
+        raise Failure(f"only {len(waits)} pings were sent during the command")
+    return max(waits)
+
+
+def run(program, slow_disk, wm_ping, work):
+    pids = []
+    try:
+        # Xvfb chooses a free display and writes its number to the descriptor it is given.
+        reader, writer = os.pipe()
+        pids.append(subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x600x24",
+                                      "-nolisten", "tcp"], pass_fds=(writer,), stderr=subprocess.DEVNULL))
+        os.close(writer)
+        with os.fdopen(reader) as display:
+            number = display.readline().strip()
+        if not number:
+            raise Failure("the X server did not start")
+        os.environ["DISPLAY"] = ":" + number
+        # The ping client is the window manager: the answers to its pings go to the manager alone.
+        ping = subprocess.Popen([wm_ping], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        pids.append(ping)
+        if ping.stdout.readline().strip() != "ready":
+            raise Failure("the ping client did not start")
+
+        folder = os.path.join(work, "disk")
+        os.mkdir(folder)
+        mailbox = os.path.join(folder, "Inbox")
+        original = mailbox_bytes()
+        with open(mailbox, "wb") as out:
+            out.write(original)
+        # The mailbox's change time must lie before the List's clock tick for Execute! to reuse its count.
+        time.sleep(0.1)
+
+        runtime = os.path.join(work, "runtime")
+        os.mkdir(runtime, 0o700)
+        environment = dict(os.environ, LD_PRELOAD=slow_disk, QUILLMERE_SLOW_DISK=folder, XDG_RUNTIME_DIR=runtime)
+        quillmere = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pids.append(quillmere)
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quillmere$"],
+                                capture_output=True, text=True, timeout=20, check=True).stdout.split()[0]
+        protocols = subprocess.run(["xprop", "-id", window, "WM_PROTOCOLS"], capture_output=True, text=True).stdout
+        if "_NET_WM_PING" not in protocols:
+            raise Failure(f"the window does not take _NET_WM_PING: {protocols.strip()}")
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "2", mailbox], check=True)
+        ping.stdin.write(window + "\n")
+        ping.stdin.flush()
+
+        def timed(keys, ended, meanwhile=lambda: None):
+            subprocess.run(["xdotool", "key", "--delay", "150", *keys], check=True)
+            await_true("the command's start", lambda: holds_open(quillmere.pid, mailbox), every=0.02)
+            start = time.monotonic()
+            meanwhile()
+            await_true("the command's end", ended, seconds=120, every=0.02)
+            return int(start * 1000) - 100, int(time.monotonic() * 1000)
+
+        def close_meanwhile():
+            # A close asked for during Execute! waits for its end: the window stays.
+            time.sleep(1)
+            ping.stdin.write("close\n")
+            ping.stdin.flush()
+            time.sleep(1)
+            state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+            if "IsViewable" not in state:
+                raise Failure("a close asked for during Execute! closed the window before the command's end")
+
+        list_times = timed(["alt", "Right", "Return"], lambda: not holds_open(quillmere.pid, mailbox))
+        before = os.stat(mailbox).st_ino
+        execute_times = timed(["alt", "Right", "Right", "Return"],
+                              lambda: os.stat(mailbox).st_ino != before and not any(
+                                  name.startswith(".Inbox.quillmere-") for name in os.listdir(folder)),
+                              close_meanwhile)
+        # Then the close comes.
+        try:
+            quillmere.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("the window did not close after Execute!") from None
+        stopped = int(time.monotonic() * 1000)
+        output, _ = ping.communicate(timeout=10)
+        pings = [tuple(int(field) for field in line.split()) for line in output.splitlines()]
+
+        with open(mailbox, "rb") as rewritten:
+            if rewritten.read() != original.replace(b"\n", b"\r\n"):
+                raise Failure("Execute! did not rewrite the mailbox with every line kept")
+
+        failures = []
+        for name, (start, end) in (("List", list_times), ("Execute!", execute_times)):
+            took = (end - start) / 1000
+            wait = longest_wait(pings, start, end, stopped)
+            print(f"{name}: {took:.1f} s, longest unanswered ping {wait} ms")
+            if took < 5:
+                failures.append(f"{name} took {took:.1f} s: the slow disk did not slow it")
+            if wait > LONGEST_WAIT_MS:
+                failures.append(f"during {name} a ping waited {wait} ms for its answer")
+        if failures:
+            raise Failure("; ".join(failures))
+    finally:
+        for process in reversed(pids):
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+
+
+def main():
+    program, slow_disk, wm_ping = sys.argv[1:4]
+    work = tempfile.mkdtemp(prefix="quillmere-ping.")
+    try:
+        run(os.path.abspath(program), os.path.abspath(slow_disk), os.path.abspath(wm_ping), work)
+    except Failure as failure:
+        print(f"ping_through_commands: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ping_through_commands: every ping answered within a second")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
