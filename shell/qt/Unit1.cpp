@@ -8,6 +8,7 @@
 #include "NativePath.h"
 #include "OpenDialog.h"
 #include "WidgetControls.h"
+#include "common/AccessibleNames.h"
 #include "common/InitialDirectory.h"
 #include "common/Layout.h"
 #include "common/Menus.h"
@@ -155,6 +156,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 
     lista = new QListWidget(client);
     lista->setObjectName(QStringLiteral("lista"));
+    lista->setAccessibleName(qtText(shell::kListaAccessibleName));
     lista->setGeometry(qRect(shell::kLista));
     lista->setItemDelegate(new CheckListDelegate(shell::kItemHeight, lista));
     lista->setUniformItemSizes(true);
