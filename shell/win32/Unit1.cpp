@@ -232,6 +232,8 @@ void Tmain::onCommand(WORD command)
         commandRunning_ = command != Open1;
         commands_->run(static_cast<shell::MenuCommand>(command - Open1));
         commandRunning_ = false;
+        if (command == List1)
+            lista.announceFocus();
     } else if (command >= Selectall2 && command <= Invertchecks1) {
         runSelectionCommand(static_cast<shell::SelectionCommand>(command - Selectall2));
     }
