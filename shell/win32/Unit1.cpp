@@ -11,6 +11,7 @@
 #include "common/Menus.h"
 #include "mailbox/Wiadomosc.h"
 
+#include <cwchar>
 #include <windowsx.h>
 
 namespace {
@@ -37,11 +38,45 @@ OwnedMenu menuOf(const std::array<shell::MenuItem<Command>, size>& items, bool p
     return menu;
 }
 
+bool hasTrueTypeFace(const wchar_t* face)
+{
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM answer) -> int {
+            if (type & TRUETYPE_FONTTYPE)
+                *reinterpret_cast<bool*>(answer) = true;
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+/// "MS Sans Serif" is a bitmap face of three sizes, which grows in steps with the DPI and lacks
+/// letters of the 8-bit texts; "Microsoft Sans Serif" is its TrueType twin, of the same metrics.
+/// Wine lacks it and has Tahoma, of about the same width.
+const wchar_t* windowFace()
+{
+    static const wchar_t* const face = [] {
+        for (const wchar_t* candidate : {L"Microsoft Sans Serif", L"Tahoma"}) {
+            if (hasTrueTypeFace(candidate))
+                return candidate;
+        }
+        return L"MS Sans Serif";
+    }();
+    return face;
+}
+
 OwnedFont windowFont(UINT dpi)
 {
     return OwnedFont(CreateFontW(-scaled(shell::kFontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+                                 DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, windowFace()));
 }
 
 void place(HWND control, const RECT& box)
@@ -203,11 +238,9 @@ void Tmain::layOut()
     placeAt(ilosc, scaled(shell::kIlosc, dpi_));
     placeAt(procent, scaled(shell::kProcent, dpi_));
     placeAt(z, scaled(shell::kZ, dpi_));
-    RECT label{};
-    GetWindowRect(plik_tEditLabel, &label);
-    const RECT edit = scaled(shell::kPlik_t, dpi_);
-    placeAt(plik_tEditLabel,
-            RECT{0, edit.top - scaled(shell::kEditLabelSpacing, dpi_) - (label.bottom - label.top), 0, 0});
+    // The label's top, not its bottom, is the layout's: a font taller than the layout's own
+    // height for it would otherwise push the label above the window's edge.
+    placeAt(plik_tEditLabel, scaled(shell::kPlik_tEditLabel, dpi_));
 }
 
 void Tmain::onDpiChanged(UINT dpi, const RECT& suggested)
