@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include "CheckListDelegate.h"
+#include "CheckListStyle.h"
 #include "CommandMenuBar.h"
 #include "ErrorBox.h"
 #include "NarrowToFit.h"
@@ -135,15 +136,17 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
                       QStringLiteral("Liberation Sans")});
     font.setPixelSize(shell::kFontPixels);
     client->setFont(font);
-    QPalette palette = client->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    client->setPalette(palette);
+    // The button-face colour of whatever scheme is in use, also one chosen after the start.
+    client->setBackgroundRole(QPalette::Button);
     client->setAutoFillBackground(true);
     setCentralWidget(client);
 
     plik_t = new QLineEdit(client);
     plik_t->setObjectName(QStringLiteral("plik_t"));
     plik_t->setGeometry(qRect(shell::kPlik_t));
+    auto* style = new CheckListStyle(shell::kItemHeight);
+    style->setParent(this);
+    plik_t->setStyle(style);
     plik_tEditLabel = new QLabel(QStringLiteral("Filename of the mailbox"), client);
     plik_tEditLabel->setObjectName(QStringLiteral("plik_t.EditLabel"));
     // Where MS Sans Serif and the faces of its width are missing, the fallback face may be wider.
@@ -158,6 +161,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     lista->setObjectName(QStringLiteral("lista"));
     lista->setAccessibleName(qtText(shell::kListaAccessibleName));
     lista->setGeometry(qRect(shell::kLista));
+    lista->setStyle(style);
     lista->setItemDelegate(new CheckListDelegate(shell::kItemHeight, lista));
     lista->setUniformItemSizes(true);
     // Long items are cut at the right edge, as in the platform's check-list box.
