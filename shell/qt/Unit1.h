@@ -38,6 +38,7 @@ private:
 
     void showPopupMenu(const QPoint& at);
     void fitOuterSize();
+    QSize grownToFit(QSize size) const;
 
     QLineEdit* plik_t;          ///< "file": the mailbox path, read by List and Execute! as they start
     OpenDialog* otworz_c;       ///< "open": the open dialog; keeps its last confirmed file name

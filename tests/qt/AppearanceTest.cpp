@@ -72,6 +72,8 @@ private slots:
     void emptyBoxesAndFramesStandOut_data();
     void emptyBoxesAndFramesStandOut();
     void eachBoxLiesWithinItsRow();
+    void largerSystemTextGrowsTheListTextAndNothingIsCut_data();
+    void largerSystemTextGrowsTheListTextAndNothingIsCut();
 
 private:
     void showWindow();
@@ -175,6 +177,43 @@ void AppearanceTest::eachBoxLiesWithinItsRow()
         clearLine = clearLine || mostContrast(image, QRect(between.left(), y, between.width(), 1),
                                               list.palette().color(QPalette::Base)) < 1.1;
     QVERIFY2(clearLine, "the first two rows' boxes touch");
+}
+
+void AppearanceTest::largerSystemTextGrowsTheListTextAndNothingIsCut_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<int>("listPixels");
+    QTest::addColumn<int>("rowHeight");
+    QTest::newRow("9 points, a default") << 9.0 << 11 << 13;
+    QTest::newRow("11 points, a default") << 11.0 << 11 << 13;
+    QTest::newRow("24 points") << 24.0 << 24 << 28;
+    QTest::newRow("40 points") << 40.0 << 40 << 47;
+}
+
+void AppearanceTest::largerSystemTextGrowsTheListTextAndNothingIsCut()
+{
+    QFETCH(qreal, points);
+    QFETCH(int, listPixels);
+    QFETCH(int, rowHeight);
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(points);
+    window.reset();
+    QApplication::setFont(larger);
+    showWindow();
+    QApplication::setFont(before);
+    if (QTest::currentTestFailed())
+        return;
+    QListWidget& list = *window->lista;
+    QCOMPARE(list.font().pixelSize(), listPixels);
+    QCOMPARE(list.visualItemRect(list.item(0)).height(), rowHeight);
+    QCOMPARE(window->plik_t->font().pixelSize(), 11);
+    // The list keeps its place and size below the menu bar, whatever its height.
+    QCOMPARE(list.geometry(), QRect(0, 40, 721, 249));
+    QVERIFY2(window->client->height() >= list.geometry().bottom() + 1,
+             qPrintable(QStringLiteral("the client area is %1 high").arg(window->client->height())));
+    if (listPixels == 11)
+        QCOMPARE(window->main.frameGeometry().size(), QSize(733, 348));
 }
 
 QTEST_MAIN(AppearanceTest)
