@@ -303,6 +303,57 @@ TEST_F(WindowTest, TextGrowsWithTheDpiAsTheLayoutDoes)
     }
 }
 
+/// The system's text made larger, as "Make text bigger" does, for as long as this lives.
+class LargerSystemText {
+public:
+    explicit LargerSystemText(int pixels)
+    {
+        before_.cbSize = sizeof before_;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, before_.cbSize, &before_, 0);
+        NONCLIENTMETRICSW larger = before_;
+        for (LOGFONTW* font : {&larger.lfMessageFont, &larger.lfMenuFont, &larger.lfCaptionFont, &larger.lfStatusFont})
+            font->lfHeight = -pixels;
+        larger.iMenuHeight = pixels + 9;
+        larger.iCaptionHeight = pixels + 9;
+        set_ = SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, larger.cbSize, &larger, 0) != FALSE;
+    }
+    ~LargerSystemText()
+    {
+        if (set_)
+            SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, before_.cbSize, &before_, 0);
+    }
+    LargerSystemText(const LargerSystemText&) = delete;
+    LargerSystemText& operator=(const LargerSystemText&) = delete;
+
+    bool set() const { return set_; }
+
+private:
+    NONCLIENTMETRICSW before_{};
+    bool set_ = false;
+};
+
+// With the system's text at 27 pixels the list's text grows in proportion (27 / 12, from Windows'
+// 9 points), the rows with it, and the window grows so that its grown menu bar leaves the list
+// whole; the other controls keep their places and sizes.
+TEST(Window, LargerSystemTextGrowsTheListTextAndNothingIsCut)
+{
+    const LargerSystemText larger(27);
+    ASSERT_TRUE(larger.set());
+    Window window;
+    ASSERT_NE(window.window, nullptr);
+    EXPECT_EQ(fontOf(window.lista).lfHeight, -25);
+    EXPECT_EQ(SendMessageW(window.lista, LB_GETITEMHEIGHT, 0, 0), 29);
+    EXPECT_EQ(fontOf(window.plik_t).lfHeight, -11);
+    EXPECT_EQ(placeOf(window.placeOf(window.lista)), (Place{0, 40, 721, 249}));
+    RECT client{};
+    GetClientRect(window.window, &client);
+    EXPECT_GE(client.bottom, 289);
+    RECT frame{};
+    GetWindowRect(window.window, &frame);
+    EXPECT_EQ(frame.right - frame.left, 733);
+    EXPECT_GT(frame.bottom - frame.top, 348);
+}
+
 TEST(Window, ClosingWritesNothing)
 {
     TempDir directory;
