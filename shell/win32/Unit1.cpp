@@ -164,8 +164,11 @@ LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         onCreate();
         return 0;
     case WM_COMMAND:
-        if (lParam == 0)
+        if (lParam == 0) {
             onCommand(LOWORD(wParam));
+            if (LOWORD(wParam) == List1)
+                lista.announceFocus();
+        }
         return 0;
     case WM_CONTEXTMENU:
         onContextMenu(reinterpret_cast<HWND>(wParam), lParam);
@@ -304,8 +307,6 @@ void Tmain::onCommand(WORD command)
         commandRunning_ = command != Open1;
         commands_->run(static_cast<shell::MenuCommand>(command - Open1));
         commandRunning_ = false;
-        if (command == List1)
-            lista.announceFocus();
     } else if (command >= Selectall2 && command <= Invertchecks1) {
         runSelectionCommand(static_cast<shell::SelectionCommand>(command - Selectall2));
     }
