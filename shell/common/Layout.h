@@ -25,6 +25,8 @@ inline constexpr Box kZ{336, 0, 0, 0};
 
 /// The gap between the path edit's label and the edit below it.
 inline constexpr int kEditLabelSpacing = 3;
+/// The path edit's label, sized to its text; 13 high in the window's font.
+inline constexpr Box kPlik_tEditLabel{0, kPlik_t.top - kEditLabelSpacing - 13, 0, 0};
 /// The height of one row of the message list.
 inline constexpr int kItemHeight = 13;
 /// The window's font: "MS Sans Serif", 11 pixels high (8 points at 96 pixels per inch).

@@ -2,6 +2,7 @@
 #include "Application.h"
 
 #include "CheckListAccessible.h"
+#include "ScreenReaderEvents.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -29,4 +30,5 @@ void setUpApplication()
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillmere.png")));
     keepNoSettings();
     installCheckListAccessibility();
+    installScreenReaderEvents();
 }

@@ -2,12 +2,14 @@
 #include "Unit1.h"
 
 #include "CheckListDelegate.h"
+#include "CheckListStyle.h"
 #include "CommandMenuBar.h"
 #include "ErrorBox.h"
 #include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
 #include "WidgetControls.h"
+#include "common/AccessibleNames.h"
 #include "common/InitialDirectory.h"
 #include "common/Layout.h"
 #include "common/Menus.h"
@@ -15,6 +17,8 @@
 #include "mailbox/Wiadomosc.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontInfo>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +39,15 @@ constexpr QRect qRect(shell::Box box)
 }
 
 constexpr QSize kWindowOuterSize = qRect(shell::kWindowFrame).size();
+// The desktops' default text is 9 to 11 points (Qt's own, KDE's, GNOME's); text set larger than
+// that makes the list's text larger in proportion.
+constexpr double kDefaultTextPoints = 11;
+
+/// How much larger than the desktops' default the user made the system's text; 1 at most sizes.
+double textScale()
+{
+    return std::max(1.0, QFontInfo(QApplication::font()).pointSizeF() / kDefaultTextPoints);
+}
 // The edit's label ends this far before the count, so that the two never read as one word.
 constexpr int kEditLabelGap = 4;
 
@@ -134,15 +147,19 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
                       QStringLiteral("Liberation Sans")});
     font.setPixelSize(shell::kFontPixels);
     client->setFont(font);
-    QPalette palette = client->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    client->setPalette(palette);
+    // The button-face colour of whatever scheme is in use, also one chosen after the start.
+    client->setBackgroundRole(QPalette::Button);
     client->setAutoFillBackground(true);
     setCentralWidget(client);
 
     plik_t = new QLineEdit(client);
     plik_t->setObjectName(QStringLiteral("plik_t"));
     plik_t->setGeometry(qRect(shell::kPlik_t));
+    const double scale = textScale();
+    const int rowHeight = qRound(shell::kItemHeight * scale);
+    auto* style = new CheckListStyle(rowHeight);
+    style->setParent(this);
+    plik_t->setStyle(style);
     plik_tEditLabel = new QLabel(QStringLiteral("Filename of the mailbox"), client);
     plik_tEditLabel->setObjectName(QStringLiteral("plik_t.EditLabel"));
     // Where MS Sans Serif and the faces of its width are missing, the fallback face may be wider.
@@ -155,8 +172,13 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 
     lista = new QListWidget(client);
     lista->setObjectName(QStringLiteral("lista"));
+    lista->setAccessibleName(qtText(shell::kListaAccessibleName));
     lista->setGeometry(qRect(shell::kLista));
-    lista->setItemDelegate(new CheckListDelegate(shell::kItemHeight, lista));
+    lista->setStyle(style);
+    QFont listFont = font;
+    listFont.setPixelSize(qRound(shell::kFontPixels * scale));
+    lista->setFont(listFont);
+    lista->setItemDelegate(new CheckListDelegate(rowHeight, lista));
     lista->setUniformItemSizes(true);
     // Long items are cut at the right edge, as in the platform's check-list box.
     lista->setTextElideMode(Qt::ElideNone);
@@ -198,7 +220,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     connect(lista, &QWidget::customContextMenuRequested, this, &Tmain::showPopupMenu);
 
     move(qRect(shell::kWindowFrame).topLeft());
-    resize(kWindowOuterSize);
+    resize(grownToFit(kWindowOuterSize));
     FormCreate();
 }
 
@@ -303,5 +325,13 @@ void Tmain::fitOuterSize()
     if (frame.isNull())
         return;
     frameFitted_ = true;
-    resize(kWindowOuterSize.shrunkBy(frame));
+    resize(grownToFit(kWindowOuterSize.shrunkBy(frame)));
+}
+
+/// The size, made taller where a menu bar grown with the system's text would leave too little
+/// room below it for the list.
+QSize Tmain::grownToFit(QSize size) const
+{
+    const int needed = MainMenu1->heightForWidth(size.width()) + shell::kLista.top + shell::kLista.height;
+    return QSize(size.width(), std::max(size.height(), needed));
 }

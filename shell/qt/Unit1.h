@@ -42,6 +42,7 @@ private:
     bool waitedForCommand(const std::function<void()>& later);
     void showPopupMenu(const QPoint& at);
     void fitOuterSize();
+    QSize grownToFit(QSize size) const;
 
     QLineEdit* plik_t;          ///< "file": the mailbox path, read by List and Execute! as they start
     OpenDialog* otworz_c;       ///< "open": the open dialog; keeps its last confirmed file name

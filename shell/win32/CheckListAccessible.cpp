@@ -4,6 +4,8 @@
 #include "CheckListBox.h"
 #include "ChildEnumerator.h"
 #include "SelectionEvents.h"
+#include "WideText.h"
+#include "common/AccessibleNames.h"
 
 #include <vector>
 
@@ -153,8 +155,9 @@ HRESULT CheckListAccessible::get_accName(VARIANT child, BSTR* name)
     if (!name)
         return E_POINTER;
     *name = nullptr;
+    // The system would name the list after the window before it, the path edit's label.
     return ask(
-        child, [&] { return standard(&IAccessible::get_accName, child, name); },
+        child, [&] { return answer(wideFromUtf8(shell::kListaAccessibleName), name); },
         [&](int row) { return answer(list_->text(row), name); });
 }
 

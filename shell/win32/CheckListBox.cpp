@@ -130,6 +130,12 @@ int CheckListBox::current() const
     return caret >= 0 && caret < count() ? caret : -1;
 }
 
+void CheckListBox::announceFocus() const
+{
+    if (GetFocus() == list_ && current() >= 0)
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, list_, OBJID_CLIENT, childOfRow(current()));
+}
+
 void CheckListBox::setItemHeight(int pixels)
 {
     itemHeight_ = pixels;
@@ -221,8 +227,9 @@ LRESULT CALLBACK CheckListBox::subclassProcedure(HWND list, UINT message, WPARAM
 {
     auto* box = reinterpret_cast<CheckListBox*>(self);
     std::optional<SelectionWatch> watch;
+    // When WM_SETFOCUS comes the list has the focus already.
     if (movesTheMarks(list, message))
-        watch.emplace(*box);
+        watch.emplace(*box, message == WM_SETFOCUS);
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

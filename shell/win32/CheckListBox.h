@@ -37,6 +37,9 @@ public:
     void setCheckedRows(const std::vector<bool>& checked);
     std::vector<bool> selection() const; ///< whether each row is selected
     int current() const;                 ///< the row that the space bar ticks, -1 when there is none
+    /// Tells screen readers of the current row as the focus, when the list has the focus: its
+    /// rows were made anew under it.
+    void announceFocus() const;
 
     /// The rows' height and the check box's width, in pixels.
     void setItemHeight(int pixels);

@@ -12,8 +12,9 @@ constexpr std::size_t kManyChanges = 20;
 
 } // namespace
 
-SelectionWatch::SelectionWatch(CheckListBox& list)
-    : list_(list), outermost_(list.watches_++ == 0), focused_(GetFocus() == list.handle()), current_(list.current()),
+SelectionWatch::SelectionWatch(CheckListBox& list, bool focusArrives)
+    : list_(list), outermost_(list.watches_++ == 0), focused_(!focusArrives && GetFocus() == list.handle()),
+      current_(list.current()),
       selected_(outermost_ ? list.selection() : std::vector<bool>{})
 {
 }

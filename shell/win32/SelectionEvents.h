@@ -18,7 +18,8 @@ inline LONG childOfRow(int index)
 /// focus and selection events for the rows. Only the outermost of nested watches reports.
 class SelectionWatch {
 public:
-    explicit SelectionWatch(CheckListBox& list);
+    /// focusArrives: made as the list gets the focus, which it counts as not having had.
+    explicit SelectionWatch(CheckListBox& list, bool focusArrives = false);
     ~SelectionWatch();
     SelectionWatch(const SelectionWatch&) = delete;
     SelectionWatch& operator=(const SelectionWatch&) = delete;

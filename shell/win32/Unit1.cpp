@@ -11,6 +11,9 @@
 #include "common/Menus.h"
 #include "mailbox/Wiadomosc.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
 #include <windowsx.h>
 
 namespace {
@@ -39,11 +42,70 @@ OwnedMenu menuOf(const std::array<shell::MenuItem<Command>, size>& items, bool p
     return menu;
 }
 
-OwnedFont windowFont(UINT dpi)
+bool hasTrueTypeFace(const wchar_t* face)
 {
-    return OwnedFont(CreateFontW(-scaled(shell::kFontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM answer) -> int {
+            if (type & TRUETYPE_FONTTYPE)
+                *reinterpret_cast<bool*>(answer) = true;
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+/// "MS Sans Serif" is a bitmap face of three sizes, which grows in steps with the DPI and lacks
+/// letters of the 8-bit texts; "Microsoft Sans Serif" is its TrueType twin, of the same metrics.
+/// Wine lacks it and has Tahoma, of about the same width.
+const wchar_t* windowFace()
+{
+    static const wchar_t* const face = [] {
+        for (const wchar_t* candidate : {L"Microsoft Sans Serif", L"Tahoma"}) {
+            if (hasTrueTypeFace(candidate))
+                return candidate;
+        }
+        return L"MS Sans Serif";
+    }();
+    return face;
+}
+
+/// The window's font, that many pixels high at 96 DPI, at the DPI.
+OwnedFont windowFont(int pixels, UINT dpi)
+{
+    return OwnedFont(CreateFontW(-scaled(pixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                 windowFace()));
+}
+
+// Windows' message text is 9 points (12 pixels at 96 DPI) by default, Wine's 8; "Make text
+// bigger" and larger system fonts make it larger.
+constexpr int kDefaultMessagePixels = 12;
+
+/// How much larger than the default the user made the system's text; 1 at the default sizes.
+double textScale()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0, USER_DEFAULT_SCREEN_DPI))
+        return 1;
+    return std::max(1.0, std::abs(metrics.lfMessageFont.lfHeight) / static_cast<double>(kDefaultMessagePixels));
+}
+
+/// The outer height at that DPI that leaves room for the list below a menu bar grown with the
+/// system's text, or the layout's height where that is more.
+int outerHeight(UINT dpi)
+{
+    RECT needed{0, 0, scaled(shell::kLista.left + shell::kLista.width, dpi),
+                scaled(shell::kLista.top + shell::kLista.height, dpi)};
+    AdjustWindowRectExForDpi(&needed, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi);
+    return std::max(scaled(shell::kWindowFrame.height, dpi), static_cast<int>(needed.bottom - needed.top));
 }
 
 void place(HWND control, const RECT& box)
@@ -84,9 +146,10 @@ bool Tmain::create(HINSTANCE instance)
     }
     OwnedMenu bar = menuOf(shell::kMainMenu1, false);
     PopupMenu1 = menuOf(shell::kPopupMenu1, true);
-    const RECT frame = scaled(shell::kWindowFrame, GetDpiForSystem());
+    const UINT dpi = GetDpiForSystem();
+    const RECT frame = scaled(shell::kWindowFrame, dpi);
     if (!CreateWindowExW(0, kClassName, L"Quillmere", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left, frame.top,
-                         frame.right - frame.left, frame.bottom - frame.top, nullptr, bar.get(), instance, this))
+                         frame.right - frame.left, outerHeight(dpi), nullptr, bar.get(), instance, this))
         return false;
     MainMenu1 = bar.release();
     return true;
@@ -103,8 +166,11 @@ LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         onCreate();
         return 0;
     case WM_COMMAND:
-        if (lParam == 0)
+        if (lParam == 0) {
             onCommand(LOWORD(wParam));
+            if (LOWORD(wParam) == List1)
+                lista.announceFocus();
+        }
         return 0;
     case WM_CONTEXTMENU:
         onContextMenu(reinterpret_cast<HWND>(wParam), lParam);
@@ -157,7 +223,9 @@ std::optional<LRESULT> Tmain::answerDuringCommand(UINT message, WPARAM wParam, L
 void Tmain::onCreate()
 {
     dpi_ = GetDpiForWindow(window_);
-    font_ = windowFont(dpi_);
+    textScale_ = textScale();
+    font_ = windowFont(shell::kFontPixels, dpi_);
+    listFont_ = windowFont(listPixels(shell::kFontPixels), dpi_);
     plik_t = child(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, plik_t_id);
     plik_tEditLabel = child(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, plik_tEditLabel_id);
     // Extended selection, which the list box takes only at its creation: click, Shift-click and
@@ -192,34 +260,41 @@ HWND Tmain::child(const wchar_t* className, const wchar_t* text, DWORD style, DW
 /// Places and sizes every control at the window's DPI; the labels fit their texts in its font.
 void Tmain::layOut()
 {
-    lista.setItemHeight(scaled(shell::kItemHeight, dpi_));
+    lista.setItemHeight(scaled(listPixels(shell::kItemHeight), dpi_));
     for (HWND label : {plik_tEditLabel, ilosc, procent, z}) {
         SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         setLabelText(label, windowText(label));
     }
-    for (HWND control : {plik_t, lista.handle(), ProgressBar1})
+    for (HWND control : {plik_t, ProgressBar1})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    SendMessageW(lista.handle(), WM_SETFONT, reinterpret_cast<WPARAM>(listFont_.get()), TRUE);
     place(plik_t, scaled(shell::kPlik_t, dpi_));
     place(lista.handle(), scaled(shell::kLista, dpi_));
     place(ProgressBar1, scaled(shell::kProgressBar1, dpi_));
     placeAt(ilosc, scaled(shell::kIlosc, dpi_));
     placeAt(procent, scaled(shell::kProcent, dpi_));
     placeAt(z, scaled(shell::kZ, dpi_));
-    RECT label{};
-    GetWindowRect(plik_tEditLabel, &label);
-    const RECT edit = scaled(shell::kPlik_t, dpi_);
-    placeAt(plik_tEditLabel,
-            RECT{0, edit.top - scaled(shell::kEditLabelSpacing, dpi_) - (label.bottom - label.top), 0, 0});
+    // The label's top, not its bottom, is the layout's: a font taller than the layout's own
+    // height for it would otherwise push the label above the window's edge.
+    placeAt(plik_tEditLabel, scaled(shell::kPlik_tEditLabel, dpi_));
 }
 
 void Tmain::onDpiChanged(UINT dpi, const RECT& suggested)
 {
     dpi_ = dpi;
     OwnedFont previous = std::move(font_);
-    font_ = windowFont(dpi_);
+    OwnedFont previousListFont = std::move(listFont_);
+    font_ = windowFont(shell::kFontPixels, dpi_);
+    listFont_ = windowFont(listPixels(shell::kFontPixels), dpi_);
     layOut();
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+/// The list's text grows with the system's text; pixels at 96 DPI.
+int Tmain::listPixels(int pixels) const
+{
+    return static_cast<int>(std::lround(pixels * textScale_));
 }
 
 void Tmain::onSetFocus()

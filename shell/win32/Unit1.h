@@ -50,6 +50,7 @@ private:
     void onDpiChanged(UINT dpi, const RECT& suggested);
     void onSetFocus();
     void layOut();
+    int listPixels(int pixels) const;
 
     void Open1Click() override;
     std::filesystem::path mailboxPath() const override;
@@ -69,7 +70,9 @@ private:
     HWND z = nullptr;            ///< "of": the number of lines Execute! reads
 
     HWND plik_tEditLabel = nullptr;                 ///< the path edit's label, above it
-    OwnedFont font_;                                ///< "MS Sans Serif" 8 points at the window's DPI
+    OwnedFont font_;                                ///< the window's face, 11 pixels at 96 DPI, at the window's DPI
+    OwnedFont listFont_;                            ///< the list's: as large again as the system's text is
+    double textScale_ = 1;                          ///< how much larger the system's text is than its default
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;            ///< the pixels per inch of the window's monitor
     HWND focused_ = nullptr;                        ///< the control that had the focus when the window lost it
     std::unique_ptr<WindowControls> controls_;      ///< the core's view of the list, the bar and the labels

@@ -251,7 +251,8 @@ void WindowTest::looksLikeTheFormDescription()
     QCOMPARE(window->lista->font(), font);
     QCOMPARE(window->ilosc->font(), font);
     QVERIFY(window->client->autoFillBackground());
-    QCOMPARE(window->client->palette().color(QPalette::Window), window->client->palette().color(QPalette::Button));
+    // The background is the button-face colour of the scheme in use.
+    QCOMPARE(window->client->backgroundRole(), QPalette::Button);
     QCOMPARE(window->client->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
 }
 

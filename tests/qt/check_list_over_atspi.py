@@ -37,6 +37,7 @@ ROWS = [
     "Date: Sat, 08 Mar 2008 11:11:05 +0100 Newsletter March",
     "Date: Mon, 10 Mar 2008 07:58:14 +0100 Scanned contract",
 ]
+LIST_NAME = "Messages"
 # The popup menu's commands, in their order; the Menu key opens it with none highlighted.
 POPUP = ["Select all", "Diselect all", "Check selected", "Uncheck selected", "Invert selection", "Invert checks"]
 # A click this far right of a row's left edge, at half its height, lands on its check box.
@@ -94,6 +95,8 @@ class Session:
         self.program = None
         self.listening = False
         self.events = []  # (row text, checked) in order of arrival
+        self.focused = []  # (name, role) of each object that got the focus, in order of arrival
+        self.values = []  # when each of the progress bar's value changes came
         self.mailbox = os.path.join(work, "Inbox")
         self.log = os.path.join(work, "program.log")
 
@@ -114,6 +117,8 @@ class Session:
         # Registered before the program starts, so that its bridge knows from the start that
         # someone listens.
         pyatspi.Registry.registerEventListener(self.on_checked, "object:state-changed:checked")
+        pyatspi.Registry.registerEventListener(self.on_focused, "object:state-changed:focused")
+        pyatspi.Registry.registerEventListener(self.on_value, "object:property-change:accessible-value")
         self.listening = True
 
         runtime = os.path.join(work, "runtime")
@@ -141,12 +146,22 @@ class Session:
     def stop(self):
         if self.listening:
             pyatspi.Registry.deregisterEventListener(self.on_checked, "object:state-changed:checked")
+            pyatspi.Registry.deregisterEventListener(self.on_focused, "object:state-changed:focused")
+            pyatspi.Registry.deregisterEventListener(self.on_value, "object:property-change:accessible-value")
         for process in reversed(self.processes):
             process.terminate()
             process.wait(10)
 
     def on_checked(self, event):
         self.events.append((event.source.name, bool(event.detail1)))
+
+    def on_focused(self, event):
+        if event.detail1:
+            self.focused.append((event.source.name, event.source.getRole()))
+
+    def on_value(self, event):
+        if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
+            self.values.append((time.monotonic(), event.source.queryValue().currentValue))
 
     def the_list(self):
         return pyatspi.findDescendant(self.application, lambda accessible: accessible.getRole() == pyatspi.ROLE_LIST)
@@ -157,9 +172,35 @@ class Session:
 
     def list_the_mailbox(self):
         xdotool("type", "--delay", "2", self.mailbox)
+        self.values.clear()
         xdotool("key", "--delay", "150", "alt", "Right", "Return")  # List, from the menu bar
         await_value("seven rows after List", lambda: len(self.rows()) == len(ROWS))
-        xdotool("key", "Tab")  # to the list
+        # The bar's value at a screen reader's pace, about once a second, the last one told too.
+        try:
+            await_value("the bar at 100", lambda: self.values and self.values[-1][1] == 100, seconds=5)
+            pump(1.5)
+        except Failure:
+            pass
+        gaps = [round(later[0] - earlier[0], 2) for earlier, later in zip(self.values, self.values[1:])]
+        if not self.values or self.values[-1][1] != 100 or any(gap < 0.8 for gap in gaps):
+            raise Failure(f"the bar's values {[value for _, value in self.values]} came apart by {gaps} s")
+
+    def tab_to_the_list(self):
+        """The focus ends on the current row, not on the list, which is named and counts its rows."""
+        self.focused.clear()
+        xdotool("key", "Tab")
+        try:
+            await_value("the focus on a row", lambda: self.focused and self.focused[-1][1] == pyatspi.ROLE_CHECK_BOX,
+                        seconds=5)
+            pump(0.3)  # for a focus event after it
+        except Failure:
+            pass
+        name, role = self.focused[-1] if self.focused else ("", None)
+        if role != pyatspi.ROLE_CHECK_BOX or not name.startswith(ROWS[0]):
+            raise Failure(f"the focus went to {self.focused}, last not to row 0")
+        the_list = self.the_list()
+        if the_list.name != LIST_NAME or the_list.childCount != len(ROWS):
+            raise Failure(f"the list is named {the_list.name!r} with {the_list.childCount} children")
 
     def list_again(self):
         xdotool("key", "--delay", "150", "alt", "Right", "Return")
@@ -230,7 +271,8 @@ def check_events(session, changes):
 
 # Each step: what it does, the rows ticked after it, and the rows whose tick it changes.
 STEPS = [
-    ("List: seven rows, none ticked", lambda s: s.list_the_mailbox(), set(), {}),
+    ("List: seven rows, none ticked, the bar's values once a second", lambda s: s.list_the_mailbox(), set(), {}),
+    ("Tab to the list: the focus on its current row", lambda s: s.tab_to_the_list(), set(), {}),
     ("a click on the box of row 1", lambda s: s.click_on_box(1), {1}, {1: True}),
     ("a click on the box of row 4", lambda s: s.click_on_box(4), {1, 4}, {4: True}),
     ("the space bar on row 4, made current by the click", lambda s: xdotool("key", "space"), {1}, {4: False}),

@@ -200,11 +200,12 @@ protected:
         post(WM_LBUTTONUP, 0, at);
     }
     /// A key as the keyboard gives it; the program's message loop makes the character.
-    void press(WORD key) const
+    void press(WORD key) const { pressOn(lista, key); }
+    void pressOn(HWND control, WORD key) const
     {
         const auto scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-        post(WM_KEYDOWN, key, 1 | (scan << 16));
-        post(WM_KEYUP, key, 1 | (scan << 16) | (3LL << 30));
+        PostMessageW(control, WM_KEYDOWN, key, 1 | (scan << 16));
+        PostMessageW(control, WM_KEYUP, key, 1 | (scan << 16) | (3LL << 30));
     }
     void popupCommand(CommandId command) const { PostMessageW(main, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
 
@@ -351,6 +352,38 @@ TEST_F(AccessibilityTest, TicksByClickSpaceBarAndPopupCommandsShowAsCheckedAndAr
     // A screen reader's own default action ticks the third row back.
     ASSERT_EQ(list->accDoDefaultAction(child(3)), S_OK);
     EXPECT_EQ(SendMessageW(lista, LB_GETITEMDATA, 2, 0), 1);
+}
+
+TEST_F(AccessibilityTest, TheListIsNamedAndItsFocusGoesToTheCurrentRow)
+{
+    listAndFindTheList(messages(3), 3);
+    BSTR name = nullptr;
+    EXPECT_EQ(list->get_accName(child(CHILDID_SELF), &name), S_OK);
+    EXPECT_EQ(name ? utf8(name) : "", "Messages");
+    SysFreeString(name);
+    long count = 0;
+    ASSERT_EQ(list->get_accChildCount(&count), S_OK);
+    EXPECT_EQ(count, 3);
+
+    EventRecorder events(program.id(), lista);
+    // The events that come next, once some have come.
+    const auto nextEvents = [&] {
+        std::vector<Event> seen;
+        pumpUntil([&] { return !(seen = events.take()).empty(); });
+        return seen;
+    };
+    // Tab from the path edit: the list gets the focus, a screen reader the current row.
+    HWND plik_t = GetDlgItem(main, plik_t_id);
+    pressOn(plik_t, VK_TAB);
+    EXPECT_EQ(nextEvents(), (std::vector<Event>{{EVENT_OBJECT_FOCUS, 1}}));
+    VARIANT state;
+    VariantInit(&state);
+    ASSERT_EQ(list->get_accState(child(1), &state), S_OK);
+    EXPECT_EQ(state.lVal & STATE_SYSTEM_FOCUSED, STATE_SYSTEM_FOCUSED);
+
+    // List again with the focus on the list: its new current row.
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(List1, 0), 0);
+    EXPECT_EQ(nextEvents(), (std::vector<Event>{{EVENT_OBJECT_FOCUS, 1}}));
 }
 
 TEST_F(AccessibilityTest, ManyRowsSelectedAtOnceComeAsOneEvent)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string className(HWND window)
@@ -199,12 +201,47 @@ TEST_F(WindowTest, MainMenuHoldsThreeCommandsOnTheBar)
     }
 }
 
+/// The width and height of the text in the control's font, whether the font is TrueType, and
+/// whether it has a glyph for every letter of the text.
+struct Drawn {
+    SIZE size;
+    bool trueType;
+    bool everyLetter;
+};
+
+Drawn drawn(HWND control, const std::wstring& text)
+{
+    HDC context = GetDC(control);
+    const HGDIOBJ previous = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    Drawn result{};
+    GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &result.size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context, &metrics);
+    result.trueType = (metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+    std::vector<WORD> glyphs(text.size());
+    result.everyLetter = GetGlyphIndicesW(context, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                          GGI_MARK_NONEXISTING_GLYPHS) == static_cast<DWORD>(text.size()) &&
+                         std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
+    SelectObject(context, previous);
+    ReleaseDC(control, context);
+    return result;
+}
+
+// A subject of the sample mailbox, in Polish letters of ISO 8859-2.
+const std::wstring kPolish = L"Protok\u00f3\u0142 ze spotkania \u017c\u00f3\u0142\u0107 \u015a\u0104\u0118";
+
 TEST_F(WindowTest, LooksLikeTheFormDescription)
 {
+    // A scalable face of the design's height, with the letters of the 8-bit texts: the TrueType
+    // twin of "MS Sans Serif", or where it is missing (Wine) Tahoma.
     for (HWND control : {window.plik_t, window.plik_tEditLabel, window.lista, window.ilosc, window.procent, window.z}) {
         const LOGFONTW font = fontOf(control);
-        EXPECT_EQ(utf8(font.lfFaceName), "MS Sans Serif");
+        EXPECT_TRUE(utf8(font.lfFaceName) == "Microsoft Sans Serif" || utf8(font.lfFaceName) == "Tahoma")
+            << utf8(font.lfFaceName);
         EXPECT_EQ(font.lfHeight, -11);
+        const Drawn text = drawn(control, kPolish);
+        EXPECT_TRUE(text.trueType);
+        EXPECT_TRUE(text.everyLetter);
     }
     EXPECT_TRUE(GetWindowLongPtrW(window.plik_t, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
 }
@@ -241,8 +278,80 @@ TEST_F(WindowTest, ScalesItsLayoutAndFontWithTheMonitorsDpi)
     EXPECT_EQ(fontOf(window.lista).lfHeight, -17);
     EXPECT_EQ(SendMessageW(window.lista, LB_GETITEMHEIGHT, 0, 0), 20);
     const RECT label = window.placeOf(window.plik_tEditLabel);
-    EXPECT_EQ(label.bottom + 5, 24);
+    EXPECT_EQ(label.top, 0);
     EXPECT_EQ(placeOf(label).width, textSize(window.plik_tEditLabel).cx);
+}
+
+// The text grows with the DPI as the rows do, and the edit's label stays inside the window at its
+// top; a bitmap face grows in steps (1.49 wide and 1.30 high at 192 was measured with one).
+TEST_F(WindowTest, TextGrowsWithTheDpiAsTheLayoutDoes)
+{
+    const Drawn at96 = drawn(window.lista, kPolish);
+    for (const UINT dpi : {144u, 192u}) {
+        RECT suggested{0, 0, MulDiv(733, static_cast<int>(dpi), 96), MulDiv(348, static_cast<int>(dpi), 96)};
+        SendMessageW(window.window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        const double scale = dpi / 96.0;
+        for (HWND control : {window.lista, window.plik_tEditLabel, window.plik_t}) {
+            const Drawn text = drawn(control, kPolish);
+            EXPECT_NEAR(text.size.cx / static_cast<double>(at96.size.cx), scale, 0.1 * scale) << dpi;
+            EXPECT_NEAR(text.size.cy / static_cast<double>(at96.size.cy), scale, 0.1 * scale) << dpi;
+            EXPECT_TRUE(text.everyLetter) << dpi;
+        }
+        EXPECT_EQ(window.placeOf(window.plik_tEditLabel).top, 0) << dpi;
+        EXPECT_LE(window.placeOf(window.plik_tEditLabel).bottom, window.placeOf(window.plik_t).top) << dpi;
+        EXPECT_EQ(SendMessageW(window.lista, LB_GETITEMHEIGHT, 0, 0), MulDiv(13, static_cast<int>(dpi), 96)) << dpi;
+    }
+}
+
+/// The system's text made larger, as "Make text bigger" does, for as long as this lives.
+class LargerSystemText {
+public:
+    explicit LargerSystemText(int pixels)
+    {
+        before_.cbSize = sizeof before_;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, before_.cbSize, &before_, 0);
+        NONCLIENTMETRICSW larger = before_;
+        for (LOGFONTW* font : {&larger.lfMessageFont, &larger.lfMenuFont, &larger.lfCaptionFont, &larger.lfStatusFont})
+            font->lfHeight = -pixels;
+        larger.iMenuHeight = pixels + 9;
+        larger.iCaptionHeight = pixels + 9;
+        set_ = SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, larger.cbSize, &larger, 0) != FALSE;
+    }
+    ~LargerSystemText()
+    {
+        if (set_)
+            SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, before_.cbSize, &before_, 0);
+    }
+    LargerSystemText(const LargerSystemText&) = delete;
+    LargerSystemText& operator=(const LargerSystemText&) = delete;
+
+    bool set() const { return set_; }
+
+private:
+    NONCLIENTMETRICSW before_{};
+    bool set_ = false;
+};
+
+// With the system's text at 27 pixels the list's text grows in proportion (27 / 12, from Windows'
+// 9 points), the rows with it, and the window grows so that its grown menu bar leaves the list
+// whole; the other controls keep their places and sizes.
+TEST(Window, LargerSystemTextGrowsTheListTextAndNothingIsCut)
+{
+    const LargerSystemText larger(27);
+    ASSERT_TRUE(larger.set());
+    Window window;
+    ASSERT_NE(window.window, nullptr);
+    EXPECT_EQ(fontOf(window.lista).lfHeight, -25);
+    EXPECT_EQ(SendMessageW(window.lista, LB_GETITEMHEIGHT, 0, 0), 29);
+    EXPECT_EQ(fontOf(window.plik_t).lfHeight, -11);
+    EXPECT_EQ(placeOf(window.placeOf(window.lista)), (Place{0, 40, 721, 249}));
+    RECT client{};
+    GetClientRect(window.window, &client);
+    EXPECT_GE(client.bottom, 289);
+    RECT frame{};
+    GetWindowRect(window.window, &frame);
+    EXPECT_EQ(frame.right - frame.left, 733);
+    EXPECT_GT(frame.bottom - frame.top, 348);
 }
 
 TEST(Window, ClosingWritesNothing)
