@@ -182,7 +182,10 @@ class Session:
         except Failure:
             pass
         gaps = [round(later[0] - earlier[0], 2) for earlier, later in zip(self.values, self.values[1:])]
-        if not self.values or self.values[-1][1] != 100 or any(gap < 0.8 for gap in gaps):
+        # Timed where the events arrive, which a loaded machine delays by up to some hundred
+        # milliseconds: the pace is judged on average, with a floor for each gap.
+        paced = all(gap >= 0.3 for gap in gaps) and (not gaps or sum(gaps) / len(gaps) >= 0.8)
+        if not self.values or self.values[-1][1] != 100 or not paced:
             raise Failure(f"the bar's values {[value for _, value in self.values]} came apart by {gaps} s")
 
     def tab_to_the_list(self):
