@@ -115,8 +115,13 @@ void WidgetControls::heartbeat()
 
 void WidgetControls::paintHeld()
 {
-    if (paintsHeld_)
-        lista_.window()->repaint();
+    // Left to the event loop, as any paint between commands, so that the command's own paints stay
+    // its repaints. The request is posted anew, as the one the heartbeat held back was dropped.
+    if (paintsHeld_) {
+        QWidget* window = lista_.window();
+        window->update();
+        QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
     paintsHeld_ = false;
 }
 

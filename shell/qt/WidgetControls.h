@@ -27,7 +27,7 @@ public:
     /// Lets the toolkit answer the window manager without taking input or painting.
     void heartbeat() override;
     bool beating() const override { return true; }
-    /// Paints what the heartbeats held back; for the command's end.
+    /// Has the event loop paint what the heartbeats held back; for the command's end.
     void paintHeld();
 
 private:

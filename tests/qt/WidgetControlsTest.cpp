@@ -230,6 +230,8 @@ void WidgetControlsTest::heartbeatLetsEventsInButPaintsNothingUntilTheCommandsEn
     QCOMPARE(delivered, 1);
     QCOMPARE(counter.total(), 0);
     controls->paintHeld();
+    QCOMPARE(counter.total(), 0);
+    QCoreApplication::processEvents();
     QVERIFY(counter.paints(procent) > 0);
     QVERIFY(counter.paints(lista) > 0);
 }
