@@ -37,6 +37,16 @@ std::string sameSizeOnceRemoved()
     return head + std::string(static_cast<std::size_t>(kept - 1), 'A') + "\n" + tail;
 }
 
+/// List, the first message ticked or not, then Execute!.
+void listAndRemove(const fs::path& file, bool checked)
+{
+    HeadlessControls controls;
+    auto table = std::make_unique<mailbox::Table>();
+    const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
+    controls.items.at(0).checked = checked;
+    mailbox::removeAttachments(file, controls, *table, scanned);
+}
+
 struct Case {
     const char* name;
     std::string content;
@@ -68,11 +78,7 @@ TEST_P(SummaryRedating, DatesANewContentOfTheOldSizePastTheLeeway)
     fs::last_write_time(file, before - c.age);
     const auto old = fs::last_write_time(file);
 
-    HeadlessControls controls;
-    auto table = std::make_unique<mailbox::Table>();
-    const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
-    controls.items.at(0).checked = c.checked;
-    mailbox::removeAttachments(file, controls, *table, scanned);
+    listAndRemove(file, c.checked);
     const auto after = fs::file_time_type::clock::now();
 
     const std::string rewritten = readBytes(file);
@@ -112,10 +118,7 @@ TEST(SummaryRedating, TheSameBytesKeepTheirTime)
     const fs::path file = dir.write("Inbox", withCrLf(kOneAttachment));
     dir.write("Inbox.msf", "");
     const auto old = fs::last_write_time(file);
-    HeadlessControls controls;
-    auto table = std::make_unique<mailbox::Table>();
-    const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
-    mailbox::removeAttachments(file, controls, *table, scanned);
+    listAndRemove(file, false);
     EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
     EXPECT_LT(fs::last_write_time(file) - old, seconds(60));
 }
@@ -130,11 +133,7 @@ TEST(SummaryRedating, TheLargestLeewayOfTheProfilesUsingTheMailbox)
     dir.write("outer/prefs.js", "user_pref(\"mail.db_timestamp_leeway\", 120);\n");
     dir.write("outer/inner/prefs.js", kLeeway60);
     const auto old = fs::last_write_time(file);
-    HeadlessControls controls;
-    auto table = std::make_unique<mailbox::Table>();
-    const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
-    controls.items.at(0).checked = true;
-    mailbox::removeAttachments(file, controls, *table, scanned);
+    listAndRemove(file, true);
     EXPECT_EQ(fs::last_write_time(file) - old, seconds(121));
 }
 
@@ -151,11 +150,7 @@ TEST(SummaryRedating, LooksBesideALinkedMailbox)
         GTEST_SKIP() << "no symbolic links here: " << refused.message();
     dir.write("Inbox.msf", "");
     const auto old = fs::last_write_time(target);
-    HeadlessControls controls;
-    auto table = std::make_unique<mailbox::Table>();
-    const mailbox::ScannedFile scanned = mailbox::scan(link, controls, *table);
-    controls.items.at(0).checked = true;
-    mailbox::removeAttachments(link, controls, *table, scanned);
+    listAndRemove(link, true);
     EXPECT_EQ(fs::last_write_time(target) - old, seconds(4001));
 }
 
