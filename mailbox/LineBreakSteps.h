@@ -101,8 +101,7 @@ LineRun runOnOneByOne(const char* p, const char* end, const LineMarks& marks, st
 
 /// Takes a step's masks into the run; true when the run ends in this step.
 template <LineMarks::Where where>
-[[gnu::always_inline]] inline bool takeStep(LineRun& run, const char* step, const StepMasks& masks,
-                                            std::int64_t most)
+[[gnu::always_inline]] inline bool takeStep(LineRun& run, const char* step, const StepMasks& masks, std::int64_t most)
 {
     std::uint64_t ends = breakEnds(masks, step + 64);
     std::uint64_t markers = masks.markers;
@@ -170,7 +169,8 @@ LineRun runUntilMarkedBy(const char* p, const char* end, const LineMarks& marks,
     return runOnOneByOne(p, end, marks, most, run);
 }
 
-template <class Step> LineRun runUntilMarkedBy(const char* p, const char* end, const LineMarks& marks, std::int64_t most)
+template <class Step>
+LineRun runUntilMarkedBy(const char* p, const char* end, const LineMarks& marks, std::int64_t most)
 {
     return marks.where == LineMarks::Where::Anywhere
                ? runUntilMarkedBy<Step, LineMarks::Where::Anywhere>(p, end, marks, most)

@@ -28,8 +28,7 @@ LineRun runUntilMarkedOneByOne(const char* p, const char* end, const LineMarks& 
 /// Compares 16 bytes at a time.
 class Sse2Step {
 public:
-    explicit Sse2Step(char markerA = '\n', char markerB = '\n')
-        : a_(_mm_set1_epi8(markerA)), b_(_mm_set1_epi8(markerB))
+    explicit Sse2Step(char markerA = '\n', char markerB = '\n') : a_(_mm_set1_epi8(markerA)), b_(_mm_set1_epi8(markerB))
     {
     }
 
@@ -38,7 +37,9 @@ public:
     StepMasks operator()(const char* p) const
     {
         const auto bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto bits = [](auto equal) { return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))}; };
+        const auto bits = [](auto equal) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))};
+        };
         const auto cr = _mm_cmpeq_epi8(bytes, cr_);
         const auto lf = _mm_cmpeq_epi8(bytes, lf_);
         return {bits(cr), bits(lf), bits(_mm_or_si128(cr, lf)),

@@ -22,7 +22,9 @@ public:
     StepMasks operator()(const char* p) const
     {
         const auto bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const auto bits = [](auto equal) { return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(equal))}; };
+        const auto bits = [](auto equal) {
+            return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(equal))};
+        };
         const auto cr = _mm256_cmpeq_epi8(bytes, cr_);
         const auto lf = _mm256_cmpeq_epi8(bytes, lf_);
         return {bits(cr), bits(lf), bits(_mm256_or_si256(cr, lf)),

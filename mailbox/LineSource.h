@@ -74,10 +74,10 @@ private:
         void operator()(char* bytes) const;
     };
     std::unique_ptr<char, FreeAligned> buffer_; ///< a block and the alignment's room before it
-    std::size_t begin_ = 0;    ///< first unread byte
-    std::size_t end_ = 0;      ///< end of the window: one past the last byte read, or the CR held back
-    std::size_t read_ = 0;     ///< one past the last byte read
-    std::size_t searched_ = 0; ///< bytes from begin_ known to hold no break
+    std::size_t begin_ = 0;                     ///< first unread byte
+    std::size_t end_ = 0;                       ///< end of the window: one past the last byte read, or the CR held back
+    std::size_t read_ = 0;                      ///< one past the last byte read
+    std::size_t searched_ = 0;                  ///< bytes from begin_ known to hold no break
     bool atEnd_ = false;
     bool inLine_ = false; ///< pieces of the current line were handed out, its last one not yet
 };

@@ -46,14 +46,15 @@ void requireForms(std::string_view bytes, const std::vector<std::string_view>& e
         for (std::size_t index = 0; index < expected.size(); ++index) {
             const char* const start = expected[index].data();
             require(form.findBreak(start, end) == start + expected[index].size(), "each form finds the break");
-            for (const mailbox::LineMarks marks :
-                 {mailbox::LineMarks{':', '=', Where::Anywhere}, mailbox::LineMarks{'-', 'D', Where::FirstByteOrEmpty}}) {
+            for (const mailbox::LineMarks marks : {mailbox::LineMarks{':', '=', Where::Anywhere},
+                                                   mailbox::LineMarks{'-', 'D', Where::FirstByteOrEmpty}}) {
                 for (const std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
                     const std::size_t unmarked = std::min(referenceSkip(expected, index, marks, most), whole - index);
                     const std::size_t after = index + unmarked;
-                    const bool marked = unmarked < most && after < expected.size() &&
-                                        referenceSkip(expected, after, marks, 1) == 0;
-                    const mailbox::LineRun run = form.runUntilMarked(start, end, marks, static_cast<std::int64_t>(most));
+                    const bool marked =
+                        unmarked < most && after < expected.size() && referenceSkip(expected, after, marks, 1) == 0;
+                    const mailbox::LineRun run =
+                        form.runUntilMarked(start, end, marks, static_cast<std::int64_t>(most));
                     require(run.lines == static_cast<std::int64_t>(unmarked) && run.marked == marked &&
                                 run.end == (after < expected.size() ? expected[after].data() : end),
                             "each form's run stops where the rule does");
