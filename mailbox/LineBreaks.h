@@ -2,15 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace mailbox {
 
-// The mailbox's line-break rule: CR directly followed by LF is one break, any other CR or LF
-// is a break of its own, and the text after the last break is a last line when not empty.
+// A CR followed by LF is one break; any other CR or LF is one of its own.
 
-/// The first CR or LF in [begin, end), or end.
-const char* findBreak(const char* begin, const char* end);
+constexpr bool isBreakByte(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+/// Whether the break byte at p is its break's last: not the CR of a CR LF. `end` bounds the bytes.
+constexpr bool endsBreak(const char* p, const char* end)
+{
+    return *p == '\n' || p + 1 == end || p[1] != '\n';
+}
 
 /// A run of whole lines from a line start: where it ends (after the last one's break) and how
 /// many lines it holds.
@@ -31,26 +37,20 @@ struct LineMarks {
     Where where;
 };
 
-/// The whole lines from begin, at most `most` of them, that come before the first marked line
-/// in [begin, end); a CR as the last byte is a break.
-LineRun runUntilMarked(const char* begin, const char* end, const LineMarks& marks, std::int64_t most);
-
-/// The forms of the search and count loops, from the plainest to the widest vectors.
-enum class VectorForm { OneByOne, Sse2, Avx2 };
-
-/// Uses the widest form the processor has, up to the one given; tests use it to cover each form.
-/// Returns the form now in use.
-VectorForm useVectorForm(VectorForm widest);
-
-/// Counts lines under the rule over a file read in consecutive blocks.
-class LineCounter {
-public:
-    void add(std::string_view block);
-    std::int64_t lines() const; ///< the count for everything added so far, taken as the whole file
-
-private:
-    std::int64_t breaks_ = 0;
-    char last_ = '\n'; ///< last byte added; '\n' before any, so that an empty file has no line
+/// The loops over a window of the file, in one form (LineBreaksForms.h lists them). A CR as
+/// the window's last byte is a break.
+struct LineBreakForm {
+    const char* name;
+    /// The first CR or LF in [begin, end), or end.
+    const char* (*findBreak)(const char* begin, const char* end);
+    /// The breaks in [begin, end).
+    std::int64_t (*countBreaks)(const char* begin, const char* end);
+    /// The whole lines from begin, at most `most` of them, that come before the first marked
+    /// line in [begin, end).
+    LineRun (*runUntilMarked)(const char* begin, const char* end, const LineMarks& marks, std::int64_t most);
 };
+
+/// The widest form the processor runs, chosen at the first call.
+const LineBreakForm& lineBreaks();
 
 } // namespace mailbox

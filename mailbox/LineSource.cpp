@@ -29,24 +29,25 @@ void LineSource::FreeAligned::operator()(char* bytes) const
 }
 
 LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& scanned, Heartbeat& heartbeat)
-    : path_(path), heartbeat_(heartbeat), file_(path),
+    : path_(path), heartbeat_(heartbeat), file_(path), breaks_(lineBreaks()),
       buffer_(static_cast<char*>(::operator new[](kCapacity, std::align_val_t{kReadAlignment})))
 {
     if (scanned.lines >= 0 && scanned.identity == file_.identity()) {
         count_ = scanned.lines;
         return;
     }
-    LineCounter counter;
-    std::uint64_t bytes = 0;
-    while (const std::size_t got = file_.read(buffer_.get(), kReadBlock)) {
-        heartbeat_.heartbeat();
-        counter.add(std::string_view(buffer_.get(), got));
-        bytes += got;
+    std::int64_t breaks = 0;
+    char last = '\n'; // as before any byte, so that an empty file has no line
+    for (Refill got = Refill::Read; got != Refill::End;) {
+        got = refill();
+        if (begin_ == end_)
+            continue;
+        breaks += breaks_.countBreaks(buffer_.get() + begin_, buffer_.get() + end_);
+        last = buffer_.get()[end_ - 1];
+        begin_ = end_;
     }
-    if (bytes != file_.identity().size)
-        changedMeanwhile();
-    count_ = counter.lines();
-    file_.rewind();
+    count_ = breaks + (isBreakByte(last) ? 0 : 1); // the text after the last break is a line
+    restart();
 }
 
 ScannedFile LineSource::scanned() const
@@ -57,49 +58,27 @@ ScannedFile LineSource::scanned() const
 bool LineSource::next(LinePiece& piece)
 {
     for (;;) {
-        const char* const base = buffer_.get();
-        const char* const from = base + begin_ + searched_;
-        const char* const stop = base + end_;
-        const char* const brk = findBreak(from, stop);
-        // A CR as the last byte read may be the first half of CR LF: read on before deciding.
-        const bool undecided = brk != stop && *brk == '\r' && brk + 1 == stop && !atEnd_;
-        if (brk != stop && !undecided) {
-            piece = {std::string_view(base + begin_, static_cast<std::size_t>(brk - (base + begin_))), !inLine_, true};
-            const bool crlf = *brk == '\r' && brk + 1 != stop && brk[1] == '\n';
-            begin_ = static_cast<std::size_t>(brk - base) + (crlf ? 2 : 1);
-            endLine();
+        const char* const window = buffer_.get() + begin_;
+        const char* const end = buffer_.get() + end_;
+        if (const char* const brk = breaks_.findBreak(window + searched_, end); brk != end) {
+            handOut(piece, static_cast<std::size_t>(brk - window), true);
+            begin_ += endsBreak(brk, end) ? 1U : 2U;
             return true;
         }
-        searched_ = static_cast<std::size_t>(brk - (base + begin_));
+        searched_ = end_ - begin_;
         if (atEnd_) {
             if (begin_ == end_ && !inLine_) {
                 if (delivered_ != count_)
                     changedMeanwhile();
                 return false;
             }
-            // The last line, without a break.
-            piece = {std::string_view(base + begin_, end_ - begin_), !inLine_, true};
-            begin_ = end_;
-            endLine();
+            handOut(piece, end_ - begin_, true); // the last line, without a break
             return true;
         }
-        if (refill())
-            continue;
-        // A block's worth of one line's bytes is waiting: hand out a block of them as a piece, or,
-        // where they are a block and the CR that ends the line, whose LF may follow, the line's
-        // last piece.
-        if (undecided && end_ - begin_ == kReadBlock) {
-            piece = {std::string_view(base + begin_, kReadBlock - 1), !inLine_, true};
-            begin_ = end_;
-            pendingCr_ = true;
-            endLine();
-        } else {
-            piece = {std::string_view(base + begin_, kReadBlock), !inLine_, false};
-            begin_ += kReadBlock;
-            inLine_ = true;
-            searched_ = 0;
+        if (refill() == Refill::Full) { // a block of one line's bytes
+            handOut(piece, kReadBlock, false);
+            return true;
         }
-        return true;
     }
 }
 
@@ -109,11 +88,7 @@ std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
     searched_ = 0;
     for (;;) {
         const char* const base = buffer_.get();
-        // A CR as the last byte read may be the first half of CR LF: it waits for the next block.
-        std::size_t stop = end_;
-        if (!atEnd_ && stop > begin_ && base[stop - 1] == '\r')
-            --stop;
-        const LineRun run = runUntilMarked(base + begin_, base + stop, marks, most - skipped);
+        const LineRun run = breaks_.runUntilMarked(base + begin_, base + end_, marks, most - skipped);
         skipped += run.lines;
         deliver(run.lines);
         begin_ = static_cast<std::size_t>(run.end - base);
@@ -127,7 +102,7 @@ std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
             }
             return skipped;
         }
-        if (!refill()) // the line goes on beyond the block: next() hands it out in pieces
+        if (refill() == Refill::Full) // the line goes on beyond the block: next() hands it out in pieces
             return skipped;
     }
 }
@@ -135,42 +110,51 @@ std::int64_t LineSource::skipUnmarked(const LineMarks& marks, std::int64_t most)
 void LineSource::restart()
 {
     file_.rewind();
-    begin_ = end_ = searched_ = 0;
-    atEnd_ = inLine_ = pendingCr_ = false;
+    begin_ = end_ = read_ = searched_ = 0;
+    atEnd_ = inLine_ = false;
     delivered_ = 0;
     bytesRead_ = 0;
 }
 
-bool LineSource::refill()
+LineSource::Refill LineSource::refill()
 {
-    const std::size_t unread = end_ - begin_;
-    if (unread >= kReadBlock)
-        return false;
-    // The unread bytes go just before an aligned address, where the read goes on.
+    if (end_ - begin_ >= kReadBlock)
+        return Refill::Full;
+    // The unread bytes, a CR held back among them, go just before an aligned address, where the
+    // read goes on.
+    char* const base = buffer_.get();
+    const std::size_t unread = read_ - begin_;
     const std::size_t readAt = alignedUp(unread);
     if (begin_ != readAt - unread)
-        std::memmove(buffer_.get() + readAt - unread, buffer_.get() + begin_, unread);
+        std::memmove(base + readAt - unread, base + begin_, unread);
     begin_ = readAt - unread;
-    end_ = readAt;
-    const std::size_t got = file_.read(buffer_.get() + end_, kCapacity - end_);
-    heartbeat_.heartbeat();
-    if (pendingCr_ && got > 0 && buffer_.get()[end_] == '\n')
-        ++begin_; // the LF of a CR LF whose CR ended the last piece
-    pendingCr_ = false;
-    end_ += got;
-    bytesRead_ += got;
+    const std::size_t got = readBlock(base + readAt, kCapacity - readAt);
+    read_ = readAt + got;
     atEnd_ = got == 0;
-    // More bytes than at the start, or fewer at the end: the lines are no longer those counted.
-    if (bytesRead_ > file_.identity().size || (atEnd_ && bytesRead_ != file_.identity().size))
-        changedMeanwhile();
-    return true;
+    // A CR may be the first half of a CR LF: held back until the next read tells.
+    end_ = !atEnd_ && base[read_ - 1] == '\r' ? read_ - 1 : read_;
+    return atEnd_ ? Refill::End : Refill::Read;
 }
 
-void LineSource::endLine()
+std::size_t LineSource::readBlock(char* into, std::size_t capacity)
 {
-    inLine_ = false;
-    searched_ = 0;
-    deliver(1);
+    const std::size_t got = file_.read(into, capacity);
+    heartbeat_.heartbeat();
+    bytesRead_ += got;
+    // More bytes than at the start, or fewer at the end: the lines are no longer those counted.
+    if (bytesRead_ > file_.identity().size || (got == 0 && bytesRead_ != file_.identity().size))
+        changedMeanwhile();
+    return got;
+}
+
+void LineSource::handOut(LinePiece& piece, std::size_t length, bool last)
+{
+    piece = {std::string_view(buffer_.get() + begin_, length), !inLine_, last};
+    begin_ += length;
+    inLine_ = !last;
+    searched_ = last ? 0 : searched_ - length;
+    if (last)
+        deliver(1);
 }
 
 void LineSource::deliver(std::int64_t lines)

@@ -51,16 +51,25 @@ public:
     void restart();
 
 private:
-    /// Keeps the unread bytes and reads more after them, at an aligned address, or marks the end;
-    /// false where a block's worth of bytes is unread.
-    bool refill();
-    void endLine();                   ///< counts the line whose last piece was handed out
+    /// What a refill did: read more bytes, found a block's worth unread (so read none), or
+    /// found the end of the file.
+    enum class Refill { Read, Full, End };
+
+    /// Keeps the unread bytes and reads more after them, at an aligned address. The one keeper
+    /// of the window's rule: a CR is never its last byte but at the end of the file, so that
+    /// whether an LF follows is always known.
+    Refill refill();
+    std::size_t readBlock(char* into, std::size_t capacity); ///< the one place that reads the file
+    /// Hands out the next `length` bytes as a piece, `last` where its line ends there, and
+    /// counts the line it ends.
+    void handOut(LinePiece& piece, std::size_t length, bool last);
     void deliver(std::int64_t lines); ///< counts lines handed out; throws where there are more than counted
     [[noreturn]] void changedMeanwhile() const;
 
     std::filesystem::path path_;
     Heartbeat& heartbeat_;
     InputFile file_;
+    const LineBreakForm& breaks_;
     std::int64_t count_ = 0;
     std::int64_t delivered_ = 0;  ///< lines handed out in this pass
     std::uint64_t bytesRead_ = 0; ///< in this pass
@@ -69,11 +78,11 @@ private:
     };
     std::unique_ptr<char, FreeAligned> buffer_; ///< a block and the alignment's room before it
     std::size_t begin_ = 0;                     ///< first unread byte
-    std::size_t end_ = 0;                       ///< one past the last byte read
+    std::size_t end_ = 0;                       ///< end of the window: one past the last byte read, or the CR held back
+    std::size_t read_ = 0;                      ///< one past the last byte read
     std::size_t searched_ = 0;                  ///< bytes from begin_ known to hold no break
     bool atEnd_ = false;
-    bool inLine_ = false;    ///< pieces of the current line were handed out, its last one not yet
-    bool pendingCr_ = false; ///< a line ended at a CR that was the block's last byte: an LF next is its break
+    bool inLine_ = false; ///< pieces of the current line were handed out, its last one not yet
 };
 
 } // namespace mailbox

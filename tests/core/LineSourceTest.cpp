@@ -3,6 +3,7 @@
 #include "ErrorText.h"
 #include "SystemReasons.h"
 #include "TempDir.h"
+#include "mailbox/BlockSizes.h"
 #include "mailbox/Errors.h"
 #include "mailbox/LineBreaks.h"
 
@@ -45,19 +46,6 @@ std::vector<std::string> readLines(const std::filesystem::path& file, std::int64
 
 using Lines = std::vector<std::string>;
 
-using mailbox::VectorForm;
-
-/// Runs each splitting case with each form of the search and count loops the processor has.
-class LineSplitting : public ::testing::TestWithParam<VectorForm> {
-protected:
-    void SetUp() override
-    {
-        if (mailbox::useVectorForm(GetParam()) != GetParam())
-            GTEST_SKIP() << "this processor lacks the form";
-    }
-    void TearDown() override { mailbox::useVectorForm(VectorForm::Avx2); }
-};
-
 /// Texts joined by breaks, and the lines the rule makes of them.
 struct MixedBreaks {
     std::string bytes;
@@ -81,18 +69,9 @@ MixedBreaks withMixedBreaks(const Lines& texts, bool lfOnly = false)
     return mixed;
 }
 
-std::string formName(const ::testing::TestParamInfo<VectorForm>& form)
-{
-    const char* const names[] = {"OneByOne", "Sse2", "Avx2"};
-    return names[static_cast<int>(form.param)];
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(LineSource, LineSplitting,
-                         ::testing::Values(VectorForm::OneByOne, VectorForm::Sse2, VectorForm::Avx2), formName);
-
-TEST_P(LineSplitting, SplitsAtEveryBreakKind)
+TEST(LineSource, SplitsAtEveryBreakKind)
 {
     struct Case {
         const char* name;
@@ -123,7 +102,7 @@ TEST_P(LineSplitting, SplitsAtEveryBreakKind)
 }
 
 // The file is read in blocks of 1 MiB: a CR LF, or a line, across a block's edge stays whole.
-TEST_P(LineSplitting, LinesAcrossBlockEdgesStayWhole)
+TEST(LineSource, LinesAcrossBlockEdgesStayWhole)
 {
     constexpr std::size_t kBlock = std::size_t{1} << 20;
     TempDir dir;
@@ -138,7 +117,7 @@ TEST_P(LineSplitting, LinesAcrossBlockEdgesStayWhole)
     EXPECT_EQ(count, 3);
 }
 
-TEST_P(LineSplitting, CountMatchesLinesForManyShortLines)
+TEST(LineSource, CountMatchesLinesForManyShortLines)
 {
     // Enough lines of varied breaks to cross several blocks and the vectorised paths.
     Lines texts;
@@ -187,7 +166,7 @@ bool marked(std::string_view line, const mailbox::LineMarks& marks)
     return line.empty() || line.front() == marks.a || line.front() == marks.b;
 }
 
-TEST_P(LineSplitting, PassesOverUnmarkedLines)
+TEST(LineSource, PassesOverUnmarkedLines)
 {
     struct Case {
         const char* name;
@@ -240,8 +219,49 @@ TEST_P(LineSplitting, PassesOverUnmarkedLines)
         EXPECT_EQ(skipAndRead(dir.write("box", c.bytes), c.marks, c.most), c.steps) << c.name;
 }
 
+// A CR as the last byte of a read waits for the next byte, in the count, the lines and the pass
+// over unmarked lines. The first read fills the block and the alignment's room before it.
+TEST(LineSource, ACrAtTheEdgeOfARead)
+{
+    struct Case {
+        const char* name;
+        std::string after; ///< what follows the CR
+        Lines lines;       ///< after the long first line
+    };
+    const Case cases[] = {
+        {"CR LF across the edge", "\nnext", {"next"}},
+        {"a lone CR", "y", {"y"}},
+        {"CR, then CR LF", "\r\ny", {"", "y"}},
+        {"CR LF CR LF", "\n\r\n", {""}},
+        {"the file's last byte", "", {}},
+    };
+    TempDir dir;
+    for (const std::size_t edge : {mailbox::kReadBlock, mailbox::kReadBlock + mailbox::kReadAlignment}) {
+        for (const Case& c : cases) {
+            const std::string first(edge - 1, 'x');
+            Lines lines{first};
+            lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+            const auto file = dir.write("box", first + "\r" + c.after);
+            std::int64_t count = 0;
+            EXPECT_EQ(readLines(file, &count), lines) << c.name << " at " << edge;
+            EXPECT_EQ(count, static_cast<std::int64_t>(lines.size())) << c.name << " at " << edge;
+
+            // The same edge after short lines, which the pass goes over in bulk.
+            std::string shortLines;
+            while (shortLines.size() + 2 < edge)
+                shortLines += "a\n";
+            shortLines.resize(edge - 1, 'a');
+            const std::int64_t before = static_cast<std::int64_t>(edge / 2);
+            const bool broken = !c.after.empty() && (c.after.back() == '\n' || c.after.back() == '\r');
+            const auto passed = dir.write("passed", shortLines + "\r" + c.after + (broken ? ":" : "\n:"));
+            Lines steps{"+" + std::to_string(before + static_cast<std::int64_t>(c.lines.size())), ":"};
+            EXPECT_EQ(skipAndRead(passed, kHolding, std::int64_t{1} << 40), steps) << c.name << " at " << edge;
+        }
+    }
+}
+
 // The plain rule beside the fast one, over many lines of varied breaks across several blocks.
-TEST_P(LineSplitting, PassingMatchesTheRuleAcrossBlocks)
+TEST(LineSource, PassingMatchesTheRuleAcrossBlocks)
 {
     Lines texts;
     for (int i = 0; i < 200000; ++i) {

@@ -2,11 +2,13 @@
 // The streamed line reader against the rule: the same lines and the same count, also where a
 // line or a CR LF straddles the reader's blocks or a line is longer than a block (tiny in this
 // build), which then comes in pieces of one block each; and passing over unmarked lines, in
-// steps of several sizes, against the rule.
+// steps of several sizes, against the rule; and each form of the line-break loops on the whole
+// input as one window.
 
 #include "FuzzSupport.h"
 #include "Reference.h"
 #include "mailbox/BlockSizes.h"
+#include "mailbox/LineBreaksForms.h"
 #include "mailbox/LineSource.h"
 
 #include <algorithm>
@@ -30,6 +32,38 @@ void requireLine(mailbox::LineSource& source, mailbox::LinePiece piece, std::str
     require(line == expected, "each line is the rule's line");
 }
 
+/// Each form's count, search and runs from every line start, against the rule.
+void requireForms(std::string_view bytes, const std::vector<std::string_view>& expected)
+{
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    // A last line without a break is not whole in a window.
+    const bool lastBroken = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
+    const std::size_t whole = expected.size() - (expected.empty() || lastBroken ? 0 : 1);
+    using Where = mailbox::LineMarks::Where;
+    for (const mailbox::LineBreakForm& form : mailbox::lineBreakForms()) {
+        require(form.countBreaks(begin, end) == static_cast<std::int64_t>(whole), "each form counts the breaks");
+        for (std::size_t index = 0; index < expected.size(); ++index) {
+            const char* const start = expected[index].data();
+            require(form.findBreak(start, end) == start + expected[index].size(), "each form finds the break");
+            for (const mailbox::LineMarks marks : {mailbox::LineMarks{':', '=', Where::Anywhere},
+                                                   mailbox::LineMarks{'-', 'D', Where::FirstByteOrEmpty}}) {
+                for (const std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+                    const std::size_t unmarked = std::min(referenceSkip(expected, index, marks, most), whole - index);
+                    const std::size_t after = index + unmarked;
+                    const bool marked =
+                        unmarked < most && after < expected.size() && referenceSkip(expected, after, marks, 1) == 0;
+                    const mailbox::LineRun run =
+                        form.runUntilMarked(start, end, marks, static_cast<std::int64_t>(most));
+                    require(run.lines == static_cast<std::int64_t>(unmarked) && run.marked == marked &&
+                                run.end == (after < expected.size() ? expected[after].data() : end),
+                            "each form's run stops where the rule does");
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -47,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++index;
     }
     require(index == expected.size(), "every line is read");
+    requireForms(bytes, expected);
 
     using Where = mailbox::LineMarks::Where;
     for (const mailbox::LineMarks marks :
