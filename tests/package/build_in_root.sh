@@ -23,13 +23,13 @@ install_build_depends() {
     { tail -30 "$root/tmp/apt.log" >&2; echo "the Build-Depends do not install" >&2; return 1; }
 }
 
-# Unpacks the source package under PARENT, owned by USER (made here, uid from 2000 up), and
-# builds it there with dpkg-buildpackage as that user, with the environment's variables given
+# Unpacks the source package under PARENT, owned by USER with the user and group id ID (both
+# made here), and builds it there with dpkg-buildpackage as that user, with the environment's variables given
 # before --, then the umask and DEB_BUILD_OPTIONS' parallel, and any command (faketime, say)
 # after them. The results land in /build.
 build_as_user() {
-  local root=$1 source=$2 user=$3 parent=$4
-  shift 4
+  local root=$1 source=$2 user=$3 id=$4 parent=$5
+  shift 5
   local environment=()
   while [ "$1" != -- ]; do environment+=("$1"); shift; done
   local umask=$2 parallel=$3
@@ -37,7 +37,8 @@ build_as_user() {
   local dsc upstream
   dsc=$(basename "$source"/*.dsc)
   upstream=$(sed -n 's/^Version: \(.*\)-[^-]*$/\1/p' "$source/$dsc")
-  in_root "$root" useradd --create-home --shell /bin/sh "$user"
+  in_root "$root" groupadd --gid "$id" "$user"
+  in_root "$root" useradd --create-home --shell /bin/sh --uid "$id" --gid "$id" "$user"
   mkdir -p "$root$parent"
   [ "$parent" = /build ] || cp "$root/build/$dsc" "$root/build/"*.tar.* "$root$parent/"
   chroot "$root" chown -R "$user:" "$parent"

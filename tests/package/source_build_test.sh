@@ -18,8 +18,8 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
 install_build_depends "$root" "$source"
 start=$(date +%s)
-build_as_user "$root" "$source" builder /build TZ=UTC LANG=C.UTF-8 -- 022 parallel=2
-echo "package.build_in_chroot: built in $(($(date +%s) - start)) s as user builder"
+build_as_user "$root" "$source" builder 1000 /build TZ=UTC LANG=C.UTF-8 -- 022 parallel=2
+echo "package.build_in_chroot: built in $(($(date +%s) - start)) s as user builder (1000)"
 rm -rf --one-file-system "$out"
 mkdir -p "$out"
 cp "$root/build/"*.deb "$root/build/"*.changes "$root/build/"*.buildinfo "$root/build/"*.dsc "$root/build/"*.tar.* "$out/"

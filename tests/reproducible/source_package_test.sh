@@ -3,8 +3,8 @@
 # The source package built a second time, in another throwaway Debian 12 system ROOT (through
 # tests/chroot/run_in_copy.sh), with what reprotest varies changed against the first build
 # (package.build_in_chroot, whose results are in FIRST): the clock a year and a month ahead
-# (faketime), the time zone, the locale, the umask, the build path, the user and its home, the
-# number of jobs. The .deb must be the same, byte for byte; diffoscope shows what differs.
+# (faketime), the time zone, the locale, the umask, the build path, the user, its ids and its home,
+# the number of jobs. The .deb must be the same, byte for byte; diffoscope shows what differs.
 #   source_package_test.sh ROOT FIRST
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +21,7 @@ in_root "$root" locale-gen >/dev/null
 ahead=$(in_root "$root" faketime '+398 days' date +%s)
 [ "$ahead" -gt $(($(date +%s) + 397 * 86400)) ] || { echo "reproducible.source_package: faketime does not move the clock" >&2; exit 1; }
 start=$(date +%s)
-build_as_user "$root" "$first" another-builder /var/tmp/a/much/longer/build/path \
+build_as_user "$root" "$first" another-builder 2345 /var/tmp/a/much/longer/build/path \
   TZ=XXX-14 LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 -- 002 parallel=1 faketime '+398 days'
 echo "reproducible.source_package: built again in $(($(date +%s) - start)) s"
 
