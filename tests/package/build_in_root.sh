@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # What the tests that build the source package in a throwaway Debian system share (sourced).
 
 # Commands in the system see none of this machine's environment.
