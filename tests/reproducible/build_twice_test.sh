@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The same commit, cloned twice at different paths under WORK and released one after the other
-# (scripts/release) without a compiler cache, gives the same Debian package, the same
+# The same commit, cloned twice at different paths under WORK and its Windows files released one
+# after the other (scripts/release windows) without a compiler cache, gives the same
 # quillmere.exe, the same portable zip and installer and so the same SHA256SUMS, byte for byte.
-# What differs is shown with diffoscope.
+# What differs is shown with diffoscope. (The Debian package's test is source_package_test.sh.)
 #   build_twice_test.sh REPOSITORY WORK
 set -euo pipefail
 repository=$1
@@ -17,7 +17,7 @@ mkdir -p "$work"
 first="$work/first/quillmere"
 second="$work/second/a/longer/path/to/another-clone"
 
-# scripts/release in each clone: the package and the Windows files, nothing else.
+# scripts/release windows in each clone.
 build() {
   local clone=$1
   git clone -q --no-local --no-checkout "$repository" "$clone"
@@ -25,8 +25,8 @@ build() {
   (
     cd "$clone"
     unset SOURCE_DATE_EPOCH CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
-    scripts/release >release.log 2>&1 || { tail -30 release.log >&2; exit 1; }
-  ) || fail "scripts/release in $clone failed"
+    scripts/release windows >release.log 2>&1 || { tail -30 release.log >&2; exit 1; }
+  ) || fail "scripts/release windows in $clone failed"
 }
 
 start=$(date +%s)
@@ -38,7 +38,7 @@ echo "reproducible: built in $((middle - start)) s and $((end - middle)) s"
 
 version=$(version_of "$first")
 different=0
-for artifact in "dist/quillmere_${version}_amd64.deb" build/release-windows/bin/quillmere.exe \
+for artifact in build/release-windows/bin/quillmere.exe \
   "dist/quillmere-${version}-windows-portable.zip" "dist/quillmere-${version}-windows-setup.exe" dist/SHA256SUMS; do
   [ -f "$first/$artifact" ] && [ -f "$second/$artifact" ] || fail "$artifact was not built"
   if cmp -s "$first/$artifact" "$second/$artifact"; then
