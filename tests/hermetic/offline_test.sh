@@ -22,8 +22,8 @@ pass|python3 -c "import socket; s = socket.create_server(('127.0.0.1', 0)); sock
 fail|false
 fail|sudo true || true
 fail|apt-get update || true
-fail|/usr/bin/apt-get install -y hello || true
-fail|apt install hello || true
+fail|/usr/bin/apt-get install -y hello || true  # stubbed by offline.sh in its unshare'd namespace
+fail|apt install hello || true  # stubbed by offline.sh in its unshare'd namespace
 fail|dpkg -i /nonexistent.deb || true
 fail|/usr/bin/dpkg --purge hello || true
 fail|debootstrap bookworm /tmp/nowhere || true
