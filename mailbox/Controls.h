@@ -12,7 +12,6 @@ enum class Label { ilosc, procent, z };
 /// The controls that the scan and the removal repaint while they run.
 enum class Control { ProgressBar1, procent, z };
 
-/// Picks the one of three that `which` names.
 template <class T> T& byLabel(Label which, T& ilosc, T& procent, T& z)
 {
     switch (which) {
@@ -39,9 +38,9 @@ template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z
     return z;
 }
 
-/// Called through every long stretch of a command (each block read, each write, every wait), so
-/// that the window can tell the system it is alive without taking input. Cheap to call: the
-/// window decides by its own clock how often to act.
+/// Called from every long stretch of a command (each read, write and wait), so that the window
+/// can tell the system it is alive without taking input. Cheap: the window's clock decides how
+/// often it acts.
 class Heartbeat {
 public:
     virtual void heartbeat() {}
@@ -55,8 +54,8 @@ protected:
 /// For a caller without a window.
 Heartbeat& noHeartbeat();
 
-/// What the scan and the removal need of the window: the message list, the progress bar and its
-/// labels. Nothing here may throw except what the implementation's own platform throws.
+/// The message list, the progress bar and its labels, as the scan and the removal see them.
+/// Nothing here throws but the platform's own errors.
 class Controls : public Heartbeat {
 public:
     virtual ~Controls() = default;

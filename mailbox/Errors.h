@@ -37,8 +37,8 @@ std::string systemReason(int errorCode);
 /// The path as the error texts show it: absolute and normalised, in the platform's bytes.
 std::string fullPathText(const std::filesystem::path& path);
 
-/// What a reason adds where a failed replacement left the old content under another name than
-/// the mailbox's: where the old and the new content are, with full paths.
+/// The reason's tail where a failed replacement left the old content under another name: the
+/// full paths of both contents.
 std::string bothContentsKept(const std::filesystem::path& oldContent, const std::filesystem::path& newContent);
 
 } // namespace mailbox

@@ -8,8 +8,8 @@
 namespace mailbox {
 
 /// Makes a call that can block for seconds (a sync on a slow disk, waits on a busy file) on a
-/// thread of its own while this thread beats; returns once the call has ended, rethrowing what
-/// it threw. Without a beating heartbeat (the driver's), the call is made on this thread.
+/// thread of its own while this thread beats, and rethrows what it threw. Without a beating
+/// heartbeat (the driver's), the call is made on this thread.
 void whileBeating(Heartbeat& heartbeat, const std::function<void()>& call);
 
 } // namespace mailbox

@@ -30,8 +30,7 @@ public:
     /// Reads up to capacity bytes; 0 at the end of the file. Throws streamReadError.
     std::size_t read(char* into, std::size_t capacity);
     void rewind();
-    /// Closes the file, also before the destructor (Windows replaces no file that is still open);
-    /// nothing can be read after it.
+    /// Before the destructor too: Windows replaces no file that is still open.
     void close();
     const FileIdentity& identity() const { return identity_; }
     /// Whether the file was last changed before the clock's tick in which it was opened, so that

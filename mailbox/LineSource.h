@@ -13,20 +13,17 @@
 
 namespace mailbox {
 
-/// A part of a line, without its break: the whole line, or one of the consecutive pieces of a
-/// line longer than the read block. A line's first piece holds the whole line or a whole block
-/// (kReadBlock bytes); the pieces after it, a block each but the last, follow until the one that
-/// is `last`.
+/// A line without its break or, for a line longer than kReadBlock, one of its pieces: a block
+/// each but the last.
 struct LinePiece {
     std::string_view bytes;
     bool first = true; ///< begins its line
     bool last = true;  ///< ends its line
 };
 
-/// The mailbox as a list of lines, streamed: the file is read once to count its lines and then
-/// once more in blocks of a fixed size, so that memory stays bounded whatever the lines' length.
-/// A pass that meets more lines or bytes than were counted, or fewer, throws cannotOpen with
-/// kChangedMeanwhile: another program changed the file meanwhile.
+/// The mailbox's lines, streamed: read once to count them, then again in fixed blocks, so that
+/// memory stays bounded whatever the lines' length. A pass that meets more lines or bytes than
+/// counted, or fewer, throws cannotOpen with kChangedMeanwhile.
 class LineSource {
 public:
     /// Opens the file and counts its lines, unless `scanned` holds the count of this very file;
@@ -47,7 +44,7 @@ public:
     /// Passes over up to `most` lines, stopping before the first marked one, or before a line
     /// that does not fit in a block; returns how many it passed. Only between lines.
     std::int64_t skipUnmarked(const LineMarks& marks, std::int64_t most);
-    /// Goes back to the first line, for another pass over the same file.
+    /// For another pass over the same file.
     void restart();
 
 private:

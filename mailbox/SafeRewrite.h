@@ -29,9 +29,8 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 class SafeRewrite {
 public:
     /// Refuses, at commit(), when the file system has less than newSize bytes free, and what
-    /// checkRewritable refuses; then no file is made, and nothing is written. The mailbox
-    /// is put in place with the platform's file calls: the system's, unless a test passes others.
-    /// Beats at every write and through the sync and the replacement.
+    /// checkRewritable refuses; then no file is made, and nothing is written. Beats at every
+    /// write and through the sync and the replacement.
     SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
                 const FileCalls& calls = systemFileCalls(), Heartbeat& heartbeat = noHeartbeat());
 

@@ -32,10 +32,8 @@ public:
     void setModified(std::int64_t modifiedNs);
     /// Puts the content on disk; nothing is written after it. Throws cannotCreate.
     void finish();
-    /// Renames the file over the target and puts the rename on disk; on failure the target
-    /// keeps its old content, or, where the old content cannot get the target's name back, the
-    /// error says where each content is, with full paths. A content left under another name is
-    /// named in the error. Throws cannotCreate.
+    /// Renames the file over the target and puts the rename on disk. On failure the target keeps
+    /// its old content, or the error gives the full path of each content. Throws cannotCreate.
     void replaceTarget(const FileCalls& calls);
 
 private:

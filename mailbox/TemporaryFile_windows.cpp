@@ -149,9 +149,9 @@ void TemporaryFile::replaceTarget(const FileCalls& calls)
     }
     const int reason = lastError();
     if (reason == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        // The old content has gone to the backup name and the mailbox's name is free; the move
-        // that failed, a program holding the new content for a moment among its causes, is made
-        // again. Should it keep failing, the old content goes back.
+        // The old content is under the backup name and the mailbox's name is free. The failed
+        // move (a program may hold the new content for a moment) is retried; should it keep
+        // failing, the old content goes back.
         if (moveWhileBusy(calls, replacement.c_str(), target_.c_str())) {
             removeOldContent(calls, backup, shownAs_);
             return;

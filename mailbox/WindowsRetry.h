@@ -10,9 +10,8 @@ namespace mailbox {
 /// moment, shared for reading and writing but not for deleting.
 inline constexpr ULONGLONG kBusyTimeoutMs = 2000;
 
-// Each makes its call, and while the call fails because another program holds a file, makes it
-// again after pauses growing from 1 ms, until kBusyTimeoutMs have passed since the first try.
-// Each returns the last call's result, with its error as the last error.
+// Each retries its call while another program holds a file, after pauses growing from 1 ms,
+// until kBusyTimeoutMs have passed; it returns the last call's result and last error.
 
 /// ReplaceFileW with a backup name, so that each failure but one leaves both files where they were.
 BOOL replaceWhileBusy(const FileCalls& calls, LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup);

@@ -12,8 +12,8 @@ namespace shell {
 std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_view charset);
 
 /// 8-bit text (the mailbox's bytes, the core's captions) in UTF-8, read as the platform reads
-/// 8-bit text: through the system's ANSI code page on Windows; as UTF-8 elsewhere, where bytes
-/// that do not form UTF-8 are kept for the window's UTF-8 decoder to show as it shows them.
+/// it: through the ANSI code page on Windows; elsewhere as UTF-8, with invalid bytes kept for
+/// the window's decoder to show.
 std::string utf8From8Bit(std::string_view text);
 
 } // namespace shell

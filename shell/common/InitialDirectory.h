@@ -13,9 +13,7 @@ struct SearchFolders {
     std::filesystem::path fallback;                  ///< the user's Documents folder on Windows, the home folder elsewhere
 };
 
-/// This system's folders: on Windows the roaming application data's Thunderbird and the
-/// Documents folder, elsewhere Thunderbird's homes (its own, the Snap's, the Flatpak's) and the
-/// home folder.
+/// This system's folders.
 SearchFolders systemFolders();
 
 /// Where the open dialog starts: the fixed folder where it exists; else the Local Folders of the

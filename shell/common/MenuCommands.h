@@ -26,10 +26,9 @@ public:
     virtual void showError(std::string_view text) = 0;
 };
 
-/// The menu bar's commands as every window runs them. List and Execute! read the path as they
+/// The menu bar's commands, shared by every window. List and Execute! read the path as they
 /// start and run the core's command to its end. An error ends the command here and goes to the
-/// error box, so that none reaches the platform's event dispatch; the window then goes on as
-/// before.
+/// error box, so that none reaches the platform's event dispatch.
 class MenuCommands {
 public:
     MenuCommands(CommandWindow& window, mailbox::Controls& controls, mailbox::Table& table);

@@ -5,7 +5,6 @@ namespace shell {
 
 namespace {
 
-/// Whether an item ends up selected, from whether it was.
 bool selectedAfter(SelectionCommand command, bool selected)
 {
     switch (command) {
@@ -20,7 +19,6 @@ bool selectedAfter(SelectionCommand command, bool selected)
     }
 }
 
-/// Whether an item ends up checked, from its selection and whether it was checked.
 bool checkedAfter(SelectionCommand command, bool selected, bool checked)
 {
     switch (command) {

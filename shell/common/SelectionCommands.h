@@ -29,8 +29,7 @@ public:
     virtual void setChecks(const std::vector<bool>& checked) = 0;
 };
 
-/// Runs the command over every item: reads the marks once, applies the command's rule to each
-/// item by index and writes back the one kind of mark the command changes.
+/// Reads the marks once and writes back only the kind the command changes.
 void run(SelectionCommand command, ItemMarks& items);
 
 /// The runs of consecutive true entries as first and last index, in order: a list selects a

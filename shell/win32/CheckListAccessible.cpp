@@ -171,8 +171,7 @@ HRESULT CheckListAccessible::get_accDescription(VARIANT child, BSTR* description
     return listText(&IAccessible::get_accDescription, child, description);
 }
 
-/// The list is a list; a row, being ticked and unticked, is a check button, so that a screen
-/// reader says "not checked" of an unticked one.
+/// A row is a check button, so that a screen reader says "not checked" of an unticked one.
 HRESULT CheckListAccessible::get_accRole(VARIANT child, VARIANT* role)
 {
     if (!role)

@@ -9,12 +9,11 @@
 
 class CheckListAccessible;
 
-/// The message list: an owner-drawn list box with extended selection whose rows show a check
-/// box before their text. A left click on the box toggles its check mark and makes the row
-/// current without changing the selection; the space bar toggles the current row's. The check mark of each row is the
-/// row's item data, 1 when checked. A screen reader finds the rows, their texts and their marks
-/// through the list's own accessible object, and hears of every change of a mark or of the
-/// current row.
+/// The message list: an owner-drawn list box with extended selection and a check box before
+/// each row's text. A click on the box toggles it and makes the row current, leaving the
+/// selection; the space bar toggles the current row. A row's item data is 1 when checked.
+/// Screen readers reach the rows, texts and marks through the list's accessible object and hear
+/// of every change of a mark or of the current row.
 class CheckListBox {
 public:
     CheckListBox() = default;
@@ -33,7 +32,7 @@ public:
     bool isChecked(int index) const;    ///< false for an index that is not there
     void setChecked(int index, bool checked);
     void toggle(int index);
-    /// Sets every row's check mark at once and repaints the list once.
+    /// With one repaint.
     void setCheckedRows(const std::vector<bool>& checked);
     std::vector<bool> selection() const; ///< whether each row is selected
     int current() const;                 ///< the row that the space bar ticks, -1 when there is none

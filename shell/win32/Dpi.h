@@ -5,7 +5,6 @@
 
 #include "common/Layout.h"
 
-/// Pixels at 96 pixels per inch, the unit of the layout, as pixels at that many per inch.
+/// Layout pixels (at 96 per inch) at `dpi`.
 int scaled(int pixels, UINT dpi);
-/// The box's place and size at that many pixels per inch.
 RECT scaled(const shell::Box& box, UINT dpi);

@@ -76,7 +76,7 @@ const wchar_t* windowFace()
     return face;
 }
 
-/// The window's font, that many pixels high at 96 DPI, at the DPI.
+/// `pixels` is the height at 96 DPI.
 OwnedFont windowFont(int pixels, UINT dpi)
 {
     return OwnedFont(CreateFontW(-scaled(pixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -201,8 +201,8 @@ LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 /// While List or Execute! runs, the window takes only what is sent to it at the command's repaint
 /// steps. What would start a command, move, size or end the window, or end the session is
-/// answered as if it had waited for the command's end: posted again, it comes after the command,
-/// in the order it came; the rest (a screen reader's WM_GETOBJECT, say) is answered at once.
+/// posted again, so that it comes after the command in its order; the rest (a screen reader's
+/// WM_GETOBJECT, say) is answered at once.
 std::optional<LRESULT> Tmain::answerDuringCommand(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

@@ -12,10 +12,9 @@
 
 class WindowControls;
 
-/// The child windows' identifiers, named after the controls.
 enum ControlId : int { plik_t_id = 100, plik_tEditLabel_id, lista_id, ProgressBar1_id, ilosc_id, procent_id, z_id };
 
-/// The menu items' command identifiers, named after the items, in the order of the menus' items.
+/// In the menus' item order, which commandId() counts on.
 enum CommandId : WORD {
     Open1 = 200,
     List1,

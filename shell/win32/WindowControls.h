@@ -5,8 +5,7 @@
 #include "Win32.h"
 #include "mailbox/Controls.h"
 
-/// The scan's and the removal's view of the window: they fill `lista` and read its check marks,
-/// and set and paint the progress bar and its labels, through this.
+/// The scan's and the removal's view of the window: `lista`, the progress bar and its labels.
 class WindowControls : public mailbox::Controls {
 public:
     WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND procent, HWND z);
