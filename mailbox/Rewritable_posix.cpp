@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "KeptMetadata_posix.h"
+#include "LeftoverNames.h"
 
 #include <cerrno>
 #include <climits>
@@ -22,9 +23,6 @@
 namespace mailbox {
 
 namespace {
-
-/// What the temporary file's name adds to the mailbox's: "." before it, ".quillmere-XXXXXX" after.
-constexpr std::size_t kTemporaryNameExtra = 18;
 
 /// The extended attribute that holds a file's access ACL.
 constexpr const char* kAccessAcl = "system.posix_acl_access";
@@ -212,7 +210,7 @@ void checkRewritable(const std::filesystem::path& target, const std::filesystem:
     refuseFixed(directory, "The mailbox's folder", ", so the mailbox cannot be replaced", shownAs);
     const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : NAME_MAX;
-    if (target.filename().native().size() + kTemporaryNameExtra > limit)
+    if (temporaryPattern(target).filename().native().size() > limit)
         throw cannotCreate(shownAs, "The mailbox's name is too long for a temporary file beside it");
     // The rename needs only the folder's permission: refuse a mailbox the process may not write,
     // as opening it for writing would.
