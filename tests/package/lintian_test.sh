@@ -10,18 +10,17 @@ report=$(lintian --pedantic --display-info --fail-on none "$packages"/*.changes)
 [ -z "$report" ] || echo "$report"
 grep -q '^Files:' "$packages"/*.changes && grep -q '\.dsc$' "$packages"/*.changes && grep -q '_amd64\.deb$' "$packages"/*.changes ||
   { echo "package.lintian: the .changes lists no .dsc or no .deb" >&2; exit 1; }
-if grep -E '^[EW]: |hardening' <<<"$report" | grep -qv '^[IPN]: quillmere: hardening-no-fortify-functions'; then
+if grep -qE '^[EW]: |hardening' <<<"$report"; then
   echo "package.lintian: errors, warnings or hardening tags above" >&2
   exit 1
 fi
-# PIE, stack protector, read-only relocations bound at start, stack clash protection. Not the
-# fortified functions (debian/quillmere.lintian-overrides), nor control-flow protection, which
-# Debian 12's start files do not carry.
+# PIE, stack protector, fortified functions, read-only relocations bound at start, stack clash
+# protection. Not control-flow protection, which Debian 12's start files do not carry.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$packages"/quillmere_*_amd64.deb "$work"
 for program in usr/bin/quillmere usr/libexec/quillmere/quillmere-driver; do
-  hardening-check --nofortify --nocfprotection "$work/$program" ||
+  hardening-check --nocfprotection "$work/$program" ||
     { echo "package.lintian: $program is not hardened" >&2; exit 1; }
 done
 echo "package.lintian: clean, and both programs hardened"
