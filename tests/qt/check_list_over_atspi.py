@@ -42,6 +42,8 @@ LIST_NAME = "Messages"
 POPUP = ["Select all", "Diselect all", "Check selected", "Uncheck selected", "Invert selection", "Invert checks"]
 # A click this far right of a row's left edge, at half its height, lands on its check box.
 CHECK_BOX_X = 9
+# A place on the screen outside the window.
+MOUSE_AWAY = (1010, 590)
 
 
 class Failure(Exception):
@@ -206,7 +208,46 @@ class Session:
             raise Failure(f"the list is named {the_list.name!r} with {the_list.childCount} children")
 
     def list_again(self):
+        """List from the keyboard: the menu bar takes the focus and gives it back to the list."""
+        self.focused.clear()
         xdotool("key", "--delay", "150", "alt", "Right", "Return")
+        self.await_focus_on_the_first_row("List from the keyboard")
+
+    def list_by_a_click(self):
+        """List by a click on its item on the menu bar, which leaves the focus in the list."""
+        item = pyatspi.findDescendant(self.application, lambda accessible: (
+            accessible.getRole() == pyatspi.ROLE_MENU_ITEM and accessible.name == "List"))
+        extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.focused.clear()
+        xdotool("mousemove", "--sync", str(extents.x + extents.width // 2), str(extents.y + extents.height // 2),
+                "click", "1")
+        try:
+            await_value("the focus on a row", lambda: self.focused and self.focused[-1][1] == pyatspi.ROLE_CHECK_BOX,
+                        seconds=10)
+        except Failure:
+            pass
+        # Off the menu bar, where the pointer would hold its item highlighted for the keys to come.
+        xdotool("mousemove", "--sync", str(MOUSE_AWAY[0]), str(MOUSE_AWAY[1]))
+        self.await_focus_on_the_first_row("List by a click")
+
+    def await_focus_on_the_first_row(self, what):
+        """The new rows' first is current and has the focus, and no row is selected, as none was
+        when it was added."""
+        try:
+            await_value("the focus on a row", lambda: self.focused and self.focused[-1][1] == pyatspi.ROLE_CHECK_BOX,
+                        seconds=10)
+            pump(0.3)  # for a focus event after it
+        except Failure:
+            pass
+        name, role = self.focused[-1] if self.focused else ("", None)
+        if role != pyatspi.ROLE_CHECK_BOX or not name.startswith(ROWS[0]):
+            raise Failure(f"{what}: the focus went to {self.focused}, last not to row 0")
+        rows = self.rows()
+        if "focused" not in state_names(rows[0]):
+            raise Failure(f"{what}: row 0 is not focused; states {sorted(state_names(rows[0]))}")
+        selected = [index for index, row in enumerate(rows) if "selected" in state_names(row)]
+        if selected:
+            raise Failure(f"{what}: rows {selected} are selected")
 
     def click_on_box(self, row):
         extents = self.rows()[row].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -291,7 +332,12 @@ STEPS = [
      {0: False, 1: True, 2: False, 3: False, 4: False, 5: False, 6: False}),
     ("the toggle action of row 3", lambda s: s.toggle(3), {1, 3}, {3: True}),
     ("the toggle action of row 1", lambda s: s.toggle(1), {3}, {1: False}),
-    ("List again: new rows, none ticked", lambda s: s.list_again(), set(), {}),
+    ("List by a click on the menu bar, the focus in the list: new rows, none ticked or selected, the focus on "
+     "row 0", lambda s: s.list_by_a_click(), set(), {}),
+    ("Down twice from that row, the space bar on row 2", lambda s: xdotool("key", "--delay", "80", "Down", "Down",
+                                                                           "space"), {2}, {2: True}),
+    ("List again from the keyboard: new rows, none ticked or selected, the focus on row 0",
+     lambda s: s.list_again(), set(), {}),
 ]
 
 

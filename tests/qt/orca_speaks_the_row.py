@@ -6,9 +6,9 @@ Starts the real program as an X11 window under a window manager on a virtual dis
 Debian's Orca beside it with preferences of its own, and reads what Orca speaks from its debug
 log (its "SPEECH OUTPUT" lines, written whether or not a speech server answers). Lists the sample
 mailbox, then checks what is spoken as the focus comes to the list by Tab, by a click and at the
-end of a List run from the menu bar while the list has the focus, as the arrow keys move and as
-the space bar ticks; and that the progress bar's value reaches Orca no more than about once a
-second, its last value included.
+end of a List run from the menu bar, by the keyboard or a click, while the list has the focus, as
+the arrow keys move and as the space bar ticks; and that the progress bar's value reaches Orca no
+more than about once a second, its last value included.
 
 Run it inside a private D-Bus session: dbus-run-session -- orca_speaks_the_row.py PROGRAM
 SAMPLE_MAILBOX_SCRIPT.
@@ -188,15 +188,34 @@ def main():
         step("List again from the menu bar: the focus back on the list's current row", list_from_the_menu_bar,
              lambda: orca.await_speech("the current row after List", lambda spoken: said_row(spoken, 0, "not checked")))
 
-        def click_on_row(row):
-            # Where the row is, as AT-SPI gives it; the click lands on its text, not its box.
+        def click_on(find, x=None):
+            """A click on what find gives of the program's objects, where AT-SPI has it: x from its
+            left edge, else in its middle."""
             import pyatspi
             desktop = pyatspi.Registry.getDesktop(0)
             applications = [desktop.getChildAtIndex(index) for index in range(desktop.childCount)]
             application = next(found for found in applications if found is not None and found.name == "quillmere")
-            the_list = pyatspi.findDescendant(application, lambda accessible: accessible.getRole() == pyatspi.ROLE_LIST)
-            extents = the_list.getChildAtIndex(row).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            xdotool("mousemove", "--sync", str(extents.x + 200), str(extents.y + extents.height // 2), "click", "1")
+            extents = find(pyatspi, application).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            x = extents.width // 2 if x is None else x
+            xdotool("mousemove", "--sync", str(extents.x + x), str(extents.y + extents.height // 2), "click", "1")
+
+        def click_on_row(row):
+            # On its text, not its box.
+            click_on(lambda pyatspi, application: pyatspi.findDescendant(
+                application, lambda accessible: accessible.getRole() == pyatspi.ROLE_LIST).getChildAtIndex(row), 200)
+
+        def first_row_said_after_the_click():
+            try:
+                orca.await_speech("the current row after List", lambda spoken: said_row(spoken, 0, "not checked"))
+            finally:
+                # Off the menu bar, where the pointer would hold its item highlighted.
+                xdotool("mousemove", "--sync", "1010", "590")
+
+        # A click on the menu bar leaves the focus in the list.
+        step("List by a click on the menu bar, the focus in the list: the new rows' first",
+             lambda: click_on(lambda pyatspi, application: pyatspi.findDescendant(application, lambda accessible: (
+                 accessible.getRole() == pyatspi.ROLE_MENU_ITEM and accessible.name == "List"))),
+             first_row_said_after_the_click)
 
         step("Shift+Tab to the edit, then a click on row 2", lambda: (
             xdotool("key", "shift+Tab"), orca.await_speech("the edit", lambda spoken: any(
@@ -214,7 +233,7 @@ def main():
                 process.kill()
         shutil.rmtree(work, ignore_errors=True)
     print(f"{passed} passed, {failed} failed")
-    return 1 if failed or passed != 6 else 0
+    return 1 if failed or passed != 7 else 0
 
 
 if __name__ == "__main__":
