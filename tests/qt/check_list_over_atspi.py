@@ -24,6 +24,22 @@ import time
 os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 os.environ.pop("DISPLAY", None)
 
+
+def private_accessibility_bus(runtime):
+    """Has the session bus start at-spi's bus launcher with a runtime directory of the test's own.
+    The launcher puts the accessibility bus's socket in $XDG_RUNTIME_DIR/at-spi, else in
+    ~/.cache/at-spi, where every such test running at once would put its own: a later one takes
+    the path, and the first to end takes the socket away from the others."""
+    from gi.repository import Gio, GLib
+    Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "UpdateActivationEnvironment",
+        GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": runtime},)), None, Gio.DBusCallFlags.NONE, -1, None)
+
+
+# Before anything asks for the accessibility bus.
+RUNTIME = tempfile.mkdtemp(prefix="quillmere-atspi-runtime.")
+private_accessibility_bus(RUNTIME)
+
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
@@ -112,9 +128,18 @@ class Session:
         os.close(write_end)
         with os.fdopen(read_end) as display:
             os.environ["DISPLAY"] = ":" + display.readline().strip()
-        self.start(["openbox", "--sm-disable"])
-        await_value("the window manager", lambda: b"window id" in subprocess.run(
-            ["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout)
+        with open(os.path.join(work, "openbox.log"), "w") as log:
+            openbox = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=subprocess.STDOUT)
+        self.processes.append(openbox)
+        try:
+            await_value("the window manager", lambda: b"window id" in subprocess.run(
+                ["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout)
+        except Failure as failure:
+            ended = openbox.poll()
+            with open(os.path.join(work, "openbox.log")) as log:
+                said = log.read()
+            raise Failure(f"{failure}: openbox on {os.environ['DISPLAY']} "
+                          f"{'runs' if ended is None else f'ended with {ended}'}, saying {said!r}") from None
 
         # Registered before the program starts, so that its bridge knows from the start that
         # someone listens.
@@ -123,10 +148,8 @@ class Session:
         pyatspi.Registry.registerEventListener(self.on_value, "object:property-change:accessible-value")
         self.listening = True
 
-        runtime = os.path.join(work, "runtime")
-        os.mkdir(runtime, 0o700)
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                           XDG_RUNTIME_DIR=runtime)
+                           XDG_RUNTIME_DIR=RUNTIME)
         with open(self.log, "w") as log:
             self.program = subprocess.Popen([program], env=environment, stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(self.program)
@@ -368,6 +391,7 @@ def main():
         ended = session.program_ended()
         session.stop()
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(RUNTIME, ignore_errors=True)
     if ended:
         failed += 1
         print(f"FAILED: {ended}")

@@ -87,6 +87,17 @@ class Orca:
         raise Failure(f"{what}: Orca said {self.spoken()}")
 
 
+def private_accessibility_bus(runtime):
+    """Has the session bus start at-spi's bus launcher with a runtime directory of the test's own.
+    The launcher puts the accessibility bus's socket in $XDG_RUNTIME_DIR/at-spi, else in
+    ~/.cache/at-spi, where every such test running at once would put its own: a later one takes
+    the path, and the first to end takes the socket away from the others."""
+    from gi.repository import Gio, GLib
+    Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "UpdateActivationEnvironment",
+        GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": runtime},)), None, Gio.DBusCallFlags.NONE, -1, None)
+
+
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
 
@@ -114,6 +125,7 @@ def main():
         runtime = os.path.join(work, "runtime")
         os.mkdir(home)
         os.mkdir(runtime, 0o700)
+        private_accessibility_bus(runtime)
         os.environ.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                           XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
         # The speech server that Orca starts: its dummy voice into libao's null output, ending a
