@@ -35,15 +35,21 @@ SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'\{")
 VALUE_EVENT = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - EVENT MANAGER: object:property-change:accessible-value for "
                          r"\[progress bar")
 # Orca, its debug log written line by line: Orca opens it with a buffer of some kilobytes, which
-# would hold back what it has just said until it has said more.
-ORCA_LINE_BUFFERED = """
-import builtins, runpy, sys
+# would hold back what it has just said until it has said more. Orca also refuses to start where
+# the user runs another Orca anywhere, on any display and bus (another test's, say); this one is
+# the only one on the test's own.
+ORCA_OF_ITS_OWN = """
+import builtins, sys
 log = sys.argv[1]
 plain_open = builtins.open
 builtins.open = lambda file, mode="r", *rest, **options: (
     plain_open(file, mode, 1) if file == log else plain_open(file, mode, *rest, **options))
 sys.argv = ["orca", "--debug-file", log] + sys.argv[2:]
-runpy.run_path("/usr/bin/orca", run_name="__main__")
+orca = {"__name__": "orca", "__file__": "/usr/bin/orca"}
+with plain_open("/usr/bin/orca") as script:
+    exec(compile(script.read(), "/usr/bin/orca", "exec"), orca)
+orca["otherOrcas"] = lambda: []
+sys.exit(orca["main"]())
 """
 
 
@@ -151,8 +157,18 @@ def main():
             time.sleep(0.1)
 
         orca = Orca(os.path.join(work, "orca.log"))
-        start([sys.executable, "-c", ORCA_LINE_BUFFERED, orca.log, "--user-prefs", os.path.join(home, "orca")])
-        orca.await_speech("Orca's start", lambda spoken: "Screen reader on." in spoken, 60)
+        with open(os.path.join(work, "orca.out"), "w") as output:
+            orca_process = subprocess.Popen([sys.executable, "-c", ORCA_OF_ITS_OWN, orca.log, "--user-prefs",
+                                             os.path.join(home, "orca")], stdout=output, stderr=subprocess.STDOUT)
+        processes.append(orca_process)
+        try:
+            orca.await_speech("Orca's start", lambda spoken: "Screen reader on." in spoken, 60)
+        except Failure as failure:
+            ended = orca_process.poll()
+            with open(os.path.join(work, "orca.out")) as output:
+                said = output.read()[-2000:]
+            raise Failure(f"{failure}: Orca {'runs' if ended is None else f'ended with {ended}'}, saying {said!r}") \
+                from None
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         start([program], env=environment)
         window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Quillmere$").split()[0]
