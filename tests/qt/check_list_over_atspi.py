@@ -208,8 +208,9 @@ class Session:
             pass
         gaps = [round(later[0] - earlier[0], 2) for earlier, later in zip(self.values, self.values[1:])]
         # Timed where the events arrive, which a loaded machine delays by up to some hundred
-        # milliseconds: the pace is judged on average, with a floor for each gap.
-        paced = all(gap >= 0.3 for gap in gaps) and (not gaps or sum(gaps) / len(gaps) >= 0.8)
+        # milliseconds: the pace is judged on average, with a floor for each gap, and the first
+        # event may come later after the program sent it than the last, which shortens the span.
+        paced = all(gap >= 0.3 for gap in gaps) and sum(gaps) + 0.2 >= 0.8 * len(gaps)
         if not self.values or self.values[-1][1] != 100 or not paced:
             raise Failure(f"the bar's values {[value for _, value in self.values]} came apart by {gaps} s")
 
