@@ -6,7 +6,9 @@ Starts the real program as an X11 window under a window manager on a virtual dis
 sample mailbox, ticks rows with a click on the box, the space bar, the popup menu's commands and
 the rows' own toggle action, and checks after each step, over AT-SPI as a screen reader reads it,
 that every row is a check box named by its text and ticked as it should be, and that a
-state-changed event came for each row whose tick changed, and for no other.
+state-changed event came for each row whose tick changed, and for no other; then lists again, by a
+click on the menu bar and from the keyboard, with the focus in the list, and checks that the
+focus lands on the new first row, and that no row is selected.
 
 Run it inside a private D-Bus session: dbus-run-session -- check_list_over_atspi.py PROGRAM
 SAMPLE_MAILBOX_SCRIPT. It uses Debian's python3-pyatspi, so it runs on the system's Python.
