@@ -239,7 +239,19 @@ void Tmain::runMenuCommand(shell::MenuCommand command)
     if (waitedForCommand([this, command] { runMenuCommand(command); }))
         return;
     commands_->run(command);
+    if (command == shell::MenuCommand::List1)
+        makeFirstRowCurrent();
     controls_->paintHeld();
+}
+
+/// The new rows have no current one; the focus, given back by the menu bar after a List from the
+/// keyboard, makes the first current, but after a click on the menu bar the focus never left the
+/// list, and a screen reader would hear no row. Made current here, it is told of as focused; as
+/// a new row it stays unselected.
+void Tmain::makeFirstRowCurrent()
+{
+    if (lista->hasFocus() && lista->count() > 0 && !lista->currentIndex().isValid())
+        lista->selectionModel()->setCurrentIndex(lista->model()->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 bool Tmain::waitedForCommand(const std::function<void()>& later)

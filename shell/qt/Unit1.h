@@ -38,6 +38,8 @@ private:
     void showError(std::string_view text) override;
 
     void runMenuCommand(shell::MenuCommand command);
+    /// What List leaves in the focused list: its first row current, as the focus would make it.
+    void makeFirstRowCurrent();
     /// Posts `later` again and returns true while List or Execute! runs.
     bool waitedForCommand(const std::function<void()>& later);
     void showPopupMenu(const QPoint& at);

@@ -45,6 +45,8 @@ private slots:
     void toggleTicksAndUnticksTheRow();
     void rowsOutOfViewAreInvisible();
     void aNewListGivesNewRows();
+    void listLeavesTheFocusedListOnItsFirstRow_data();
+    void listLeavesTheFocusedListOnItsFirstRow();
     void rowsGoWithTheWindow();
 
 private:
@@ -152,6 +154,41 @@ void CheckListAccessibleTest::aNewListGivesNewRows()
     QVERIFY(!row->state().checked);
     QCOMPARE(QAccessible::accessibleInterface(before), nullptr);
     QCOMPARE(lista()->child(2), nullptr);
+}
+
+void CheckListAccessibleTest::listLeavesTheFocusedListOnItsFirstRow_data()
+{
+    QTest::addColumn<bool>("focusInTheList");
+    QTest::addColumn<int>("messageCount");
+    QTest::addColumn<int>("currentRow");
+    QTest::newRow("focus in the list") << true << 2 << 0;
+    QTest::newRow("focus in the list, no message") << true << 0 << -1;
+    // The focus makes the first row current when it comes.
+    QTest::newRow("focus in the edit") << false << 2 << -1;
+}
+
+void CheckListAccessibleTest::listLeavesTheFocusedListOnItsFirstRow()
+{
+    QFETCH(bool, focusInTheList);
+    QFETCH(int, messageCount);
+    QFETCH(int, currentRow);
+    list(messages(3));
+    window->lista->setFocus();
+    window->lista->setCurrentRow(2);
+    QVERIFY(window->lista->item(2)->isSelected());
+    if (!focusInTheList)
+        window->plik_t->setFocus();
+    // As a click on the menu bar runs it: the focus stays where it is.
+    list(messages(messageCount, "other"));
+    QCOMPARE(window->lista->hasFocus(), focusInTheList);
+    QCOMPARE(window->lista->currentRow(), currentRow);
+    QVERIFY(window->lista->selectedItems().isEmpty());
+    if (currentRow >= 0) {
+        QAccessibleInterface* row = lista()->child(currentRow);
+        QCOMPARE(lista()->focusChild(), row);
+        QVERIFY(row->state().focused);
+        QVERIFY(!row->state().selected);
+    }
 }
 
 void CheckListAccessibleTest::rowsGoWithTheWindow()

@@ -6,7 +6,9 @@ Starts the real program as an X11 window under a window manager on a virtual dis
 sample mailbox, ticks rows with a click on the box, the space bar, the popup menu's commands and
 the rows' own toggle action, and checks after each step, over AT-SPI as a screen reader reads it,
 that every row is a check box named by its text and ticked as it should be, and that a
-state-changed event came for each row whose tick changed, and for no other.
+state-changed event came for each row whose tick changed, and for no other; then lists again, by a
+click on the menu bar and from the keyboard, with the focus in the list, and checks that the
+focus lands on the new first row, and that no row is selected.
 
 Run it inside a private D-Bus session: dbus-run-session -- check_list_over_atspi.py PROGRAM
 SAMPLE_MAILBOX_SCRIPT. It uses Debian's python3-pyatspi, so it runs on the system's Python.
@@ -23,6 +25,22 @@ import time
 # desktop that the test was started from. The test's display is set once its X server is up.
 os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 os.environ.pop("DISPLAY", None)
+
+
+def private_accessibility_bus(runtime):
+    """Has the session bus start at-spi's bus launcher with a runtime directory of the test's own.
+    The launcher puts the accessibility bus's socket in $XDG_RUNTIME_DIR/at-spi, else in
+    ~/.cache/at-spi, where every such test running at once would put its own: a later one takes
+    the path, and the first to end takes the socket away from the others."""
+    from gi.repository import Gio, GLib
+    Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "UpdateActivationEnvironment",
+        GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": runtime},)), None, Gio.DBusCallFlags.NONE, -1, None)
+
+
+# Before anything asks for the accessibility bus.
+RUNTIME = tempfile.mkdtemp(prefix="quillmere-atspi-runtime.")
+private_accessibility_bus(RUNTIME)
 
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
@@ -42,6 +60,8 @@ LIST_NAME = "Messages"
 POPUP = ["Select all", "Diselect all", "Check selected", "Uncheck selected", "Invert selection", "Invert checks"]
 # A click this far right of a row's left edge, at half its height, lands on its check box.
 CHECK_BOX_X = 9
+# A place on the screen outside the window.
+MOUSE_AWAY = (1010, 590)
 
 
 class Failure(Exception):
@@ -110,9 +130,18 @@ class Session:
         os.close(write_end)
         with os.fdopen(read_end) as display:
             os.environ["DISPLAY"] = ":" + display.readline().strip()
-        self.start(["openbox", "--sm-disable"])
-        await_value("the window manager", lambda: b"window id" in subprocess.run(
-            ["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout)
+        with open(os.path.join(work, "openbox.log"), "w") as log:
+            openbox = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=subprocess.STDOUT)
+        self.processes.append(openbox)
+        try:
+            await_value("the window manager", lambda: b"window id" in subprocess.run(
+                ["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout)
+        except Failure as failure:
+            ended = openbox.poll()
+            with open(os.path.join(work, "openbox.log")) as log:
+                said = log.read()
+            raise Failure(f"{failure}: openbox on {os.environ['DISPLAY']} "
+                          f"{'runs' if ended is None else f'ended with {ended}'}, saying {said!r}") from None
 
         # Registered before the program starts, so that its bridge knows from the start that
         # someone listens.
@@ -121,10 +150,8 @@ class Session:
         pyatspi.Registry.registerEventListener(self.on_value, "object:property-change:accessible-value")
         self.listening = True
 
-        runtime = os.path.join(work, "runtime")
-        os.mkdir(runtime, 0o700)
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                           XDG_RUNTIME_DIR=runtime)
+                           XDG_RUNTIME_DIR=RUNTIME)
         with open(self.log, "w") as log:
             self.program = subprocess.Popen([program], env=environment, stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(self.program)
@@ -183,8 +210,9 @@ class Session:
             pass
         gaps = [round(later[0] - earlier[0], 2) for earlier, later in zip(self.values, self.values[1:])]
         # Timed where the events arrive, which a loaded machine delays by up to some hundred
-        # milliseconds: the pace is judged on average, with a floor for each gap.
-        paced = all(gap >= 0.3 for gap in gaps) and (not gaps or sum(gaps) / len(gaps) >= 0.8)
+        # milliseconds: the pace is judged on average, with a floor for each gap, and the first
+        # event may come later after the program sent it than the last, which shortens the span.
+        paced = all(gap >= 0.3 for gap in gaps) and sum(gaps) + 0.2 >= 0.8 * len(gaps)
         if not self.values or self.values[-1][1] != 100 or not paced:
             raise Failure(f"the bar's values {[value for _, value in self.values]} came apart by {gaps} s")
 
@@ -206,7 +234,46 @@ class Session:
             raise Failure(f"the list is named {the_list.name!r} with {the_list.childCount} children")
 
     def list_again(self):
+        """List from the keyboard: the menu bar takes the focus and gives it back to the list."""
+        self.focused.clear()
         xdotool("key", "--delay", "150", "alt", "Right", "Return")
+        self.await_focus_on_the_first_row("List from the keyboard")
+
+    def list_by_a_click(self):
+        """List by a click on its item on the menu bar, which leaves the focus in the list."""
+        item = pyatspi.findDescendant(self.application, lambda accessible: (
+            accessible.getRole() == pyatspi.ROLE_MENU_ITEM and accessible.name == "List"))
+        extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.focused.clear()
+        xdotool("mousemove", "--sync", str(extents.x + extents.width // 2), str(extents.y + extents.height // 2),
+                "click", "1")
+        try:
+            await_value("the focus on a row", lambda: self.focused and self.focused[-1][1] == pyatspi.ROLE_CHECK_BOX,
+                        seconds=10)
+        except Failure:
+            pass
+        # Off the menu bar, where the pointer would hold its item highlighted for the keys to come.
+        xdotool("mousemove", "--sync", str(MOUSE_AWAY[0]), str(MOUSE_AWAY[1]))
+        self.await_focus_on_the_first_row("List by a click")
+
+    def await_focus_on_the_first_row(self, what):
+        """The new rows' first is current and has the focus, and no row is selected, as none was
+        when it was added."""
+        try:
+            await_value("the focus on a row", lambda: self.focused and self.focused[-1][1] == pyatspi.ROLE_CHECK_BOX,
+                        seconds=10)
+            pump(0.3)  # for a focus event after it
+        except Failure:
+            pass
+        name, role = self.focused[-1] if self.focused else ("", None)
+        if role != pyatspi.ROLE_CHECK_BOX or not name.startswith(ROWS[0]):
+            raise Failure(f"{what}: the focus went to {self.focused}, last not to row 0")
+        rows = self.rows()
+        if "focused" not in state_names(rows[0]):
+            raise Failure(f"{what}: row 0 is not focused; states {sorted(state_names(rows[0]))}")
+        selected = [index for index, row in enumerate(rows) if "selected" in state_names(row)]
+        if selected:
+            raise Failure(f"{what}: rows {selected} are selected")
 
     def click_on_box(self, row):
         extents = self.rows()[row].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -291,7 +358,12 @@ STEPS = [
      {0: False, 1: True, 2: False, 3: False, 4: False, 5: False, 6: False}),
     ("the toggle action of row 3", lambda s: s.toggle(3), {1, 3}, {3: True}),
     ("the toggle action of row 1", lambda s: s.toggle(1), {3}, {1: False}),
-    ("List again: new rows, none ticked", lambda s: s.list_again(), set(), {}),
+    ("List by a click on the menu bar, the focus in the list: new rows, none ticked or selected, the focus on "
+     "row 0", lambda s: s.list_by_a_click(), set(), {}),
+    ("Down twice from that row, the space bar on row 2", lambda s: xdotool("key", "--delay", "80", "Down", "Down",
+                                                                           "space"), {2}, {2: True}),
+    ("List again from the keyboard: new rows, none ticked or selected, the focus on row 0",
+     lambda s: s.list_again(), set(), {}),
 ]
 
 
@@ -322,6 +394,7 @@ def main():
         ended = session.program_ended()
         session.stop()
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(RUNTIME, ignore_errors=True)
     if ended:
         failed += 1
         print(f"FAILED: {ended}")

@@ -6,9 +6,9 @@ Starts the real program as an X11 window under a window manager on a virtual dis
 Debian's Orca beside it with preferences of its own, and reads what Orca speaks from its debug
 log (its "SPEECH OUTPUT" lines, written whether or not a speech server answers). Lists the sample
 mailbox, then checks what is spoken as the focus comes to the list by Tab, by a click and at the
-end of a List run from the menu bar while the list has the focus, as the arrow keys move and as
-the space bar ticks; and that the progress bar's value reaches Orca no more than about once a
-second, its last value included.
+end of a List run from the menu bar, by the keyboard or a click, while the list has the focus, as
+the arrow keys move and as the space bar ticks; and that the progress bar's value reaches Orca no
+more than about once a second, its last value included.
 
 Run it inside a private D-Bus session: dbus-run-session -- orca_speaks_the_row.py PROGRAM
 SAMPLE_MAILBOX_SCRIPT.
@@ -35,15 +35,21 @@ SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'\{")
 VALUE_EVENT = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - EVENT MANAGER: object:property-change:accessible-value for "
                          r"\[progress bar")
 # Orca, its debug log written line by line: Orca opens it with a buffer of some kilobytes, which
-# would hold back what it has just said until it has said more.
-ORCA_LINE_BUFFERED = """
-import builtins, runpy, sys
+# would hold back what it has just said until it has said more. Orca also refuses to start where
+# the user runs another Orca anywhere, on any display and bus (another test's, say); this one is
+# the only one on the test's own.
+ORCA_OF_ITS_OWN = """
+import builtins, sys
 log = sys.argv[1]
 plain_open = builtins.open
 builtins.open = lambda file, mode="r", *rest, **options: (
     plain_open(file, mode, 1) if file == log else plain_open(file, mode, *rest, **options))
 sys.argv = ["orca", "--debug-file", log] + sys.argv[2:]
-runpy.run_path("/usr/bin/orca", run_name="__main__")
+orca = {"__name__": "orca", "__file__": "/usr/bin/orca"}
+with plain_open("/usr/bin/orca") as script:
+    exec(compile(script.read(), "/usr/bin/orca", "exec"), orca)
+orca["otherOrcas"] = lambda: []
+sys.exit(orca["main"]())
 """
 
 
@@ -87,6 +93,17 @@ class Orca:
         raise Failure(f"{what}: Orca said {self.spoken()}")
 
 
+def private_accessibility_bus(runtime):
+    """Has the session bus start at-spi's bus launcher with a runtime directory of the test's own.
+    The launcher puts the accessibility bus's socket in $XDG_RUNTIME_DIR/at-spi, else in
+    ~/.cache/at-spi, where every such test running at once would put its own: a later one takes
+    the path, and the first to end takes the socket away from the others."""
+    from gi.repository import Gio, GLib
+    Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "UpdateActivationEnvironment",
+        GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": runtime},)), None, Gio.DBusCallFlags.NONE, -1, None)
+
+
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
 
@@ -114,6 +131,7 @@ def main():
         runtime = os.path.join(work, "runtime")
         os.mkdir(home)
         os.mkdir(runtime, 0o700)
+        private_accessibility_bus(runtime)
         os.environ.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                           XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
         # The speech server that Orca starts: its dummy voice into libao's null output, ending a
@@ -139,8 +157,18 @@ def main():
             time.sleep(0.1)
 
         orca = Orca(os.path.join(work, "orca.log"))
-        start([sys.executable, "-c", ORCA_LINE_BUFFERED, orca.log, "--user-prefs", os.path.join(home, "orca")])
-        orca.await_speech("Orca's start", lambda spoken: "Screen reader on." in spoken, 60)
+        with open(os.path.join(work, "orca.out"), "w") as output:
+            orca_process = subprocess.Popen([sys.executable, "-c", ORCA_OF_ITS_OWN, orca.log, "--user-prefs",
+                                             os.path.join(home, "orca")], stdout=output, stderr=subprocess.STDOUT)
+        processes.append(orca_process)
+        try:
+            orca.await_speech("Orca's start", lambda spoken: "Screen reader on." in spoken, 60)
+        except Failure as failure:
+            ended = orca_process.poll()
+            with open(os.path.join(work, "orca.out")) as output:
+                said = output.read()[-2000:]
+            raise Failure(f"{failure}: Orca {'runs' if ended is None else f'ended with {ended}'}, saying {said!r}") \
+                from None
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         start([program], env=environment)
         window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Quillmere$").split()[0]
@@ -161,7 +189,7 @@ def main():
                 print(f"FAILED: {name}: {failure!r}")
 
         def paced(gaps):
-            return all(gap >= 0.3 for gap in gaps) and (not gaps or sum(gaps) / len(gaps) >= 0.8)
+            return all(gap >= 0.3 for gap in gaps) and sum(gaps) + 0.2 >= 0.8 * len(gaps)
 
         def list_from_the_menu_bar():
             xdotool("key", "--delay", "150", "alt", "Right", "Return")
@@ -172,7 +200,9 @@ def main():
             times = [seconds(match) for match in orca.since_mark(VALUE_EVENT)]
             gaps = [later - earlier for earlier, later in zip(times, times[1:])]
             # Orca notes an event as it takes it, up to some hundred milliseconds after the program
-            # sent it on a loaded machine: the pace is judged on average, with a floor for each gap.
+            # sent it on a loaded machine: the pace is judged on average, with a floor for each gap,
+            # and the first event may be noted later after it was sent than the last, which
+            # shortens the span (two events 0.76 s apart, with two Orcas and their programs busy).
             if not times or not paced(gaps):
                 raise Failure(f"{len(times)} value events, {len(gaps)} of them apart by {[round(g, 2) for g in gaps]} s")
 
@@ -188,15 +218,34 @@ def main():
         step("List again from the menu bar: the focus back on the list's current row", list_from_the_menu_bar,
              lambda: orca.await_speech("the current row after List", lambda spoken: said_row(spoken, 0, "not checked")))
 
-        def click_on_row(row):
-            # Where the row is, as AT-SPI gives it; the click lands on its text, not its box.
+        def click_on(find, x=None):
+            """A click on what find gives of the program's objects, where AT-SPI has it: x from its
+            left edge, else in its middle."""
             import pyatspi
             desktop = pyatspi.Registry.getDesktop(0)
             applications = [desktop.getChildAtIndex(index) for index in range(desktop.childCount)]
             application = next(found for found in applications if found is not None and found.name == "quillmere")
-            the_list = pyatspi.findDescendant(application, lambda accessible: accessible.getRole() == pyatspi.ROLE_LIST)
-            extents = the_list.getChildAtIndex(row).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            xdotool("mousemove", "--sync", str(extents.x + 200), str(extents.y + extents.height // 2), "click", "1")
+            extents = find(pyatspi, application).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            x = extents.width // 2 if x is None else x
+            xdotool("mousemove", "--sync", str(extents.x + x), str(extents.y + extents.height // 2), "click", "1")
+
+        def click_on_row(row):
+            # On its text, not its box.
+            click_on(lambda pyatspi, application: pyatspi.findDescendant(
+                application, lambda accessible: accessible.getRole() == pyatspi.ROLE_LIST).getChildAtIndex(row), 200)
+
+        def first_row_said_after_the_click():
+            try:
+                orca.await_speech("the current row after List", lambda spoken: said_row(spoken, 0, "not checked"))
+            finally:
+                # Off the menu bar, where the pointer would hold its item highlighted.
+                xdotool("mousemove", "--sync", "1010", "590")
+
+        # A click on the menu bar leaves the focus in the list.
+        step("List by a click on the menu bar, the focus in the list: the new rows' first",
+             lambda: click_on(lambda pyatspi, application: pyatspi.findDescendant(application, lambda accessible: (
+                 accessible.getRole() == pyatspi.ROLE_MENU_ITEM and accessible.name == "List"))),
+             first_row_said_after_the_click)
 
         step("Shift+Tab to the edit, then a click on row 2", lambda: (
             xdotool("key", "shift+Tab"), orca.await_speech("the edit", lambda spoken: any(
@@ -214,7 +263,7 @@ def main():
                 process.kill()
         shutil.rmtree(work, ignore_errors=True)
     print(f"{passed} passed, {failed} failed")
-    return 1 if failed or passed != 6 else 0
+    return 1 if failed or passed != 7 else 0
 
 
 if __name__ == "__main__":
