@@ -24,11 +24,11 @@ fail|sudo true || true
 fail|apt-get update || true
 fail|/usr/bin/apt-get install -y hello || true  # stubbed by offline.sh in its unshare'd namespace
 fail|apt install hello || true  # stubbed by offline.sh in its unshare'd namespace
-fail|dpkg -i /nonexistent.deb || true
+fail|dpkg -i /nonexistent.deb || true  # stubbed by offline.sh in its unshare'd namespace
 fail|/usr/bin/dpkg --purge hello || true
 fail|debootstrap bookworm /tmp/nowhere || true
 fail|exec 3<>/dev/tcp/deb.debian.org/80
 fail|exec 3<>/dev/tcp/1.1.1.1/80
 ROWS
 [ "$failed" -eq 0 ] || exit 1
-echo "offline: passes what the default tests may do, fails on sudo, apt, dpkg installs, debootstrap and the network"
+echo "offline: passes what the default tests may do, fails on sudo, apt, package installs, debootstrap and the network"

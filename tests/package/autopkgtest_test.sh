@@ -14,11 +14,11 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
 mkdir -p "$root/build"
 cp "$packages"/quillmere_*.deb "$packages"/*.dsc "$packages"/*.tar.* "$root/build/"
-in_root "$root" apt-get update -qq
-in_root "$root" apt-get install -y -qq --no-install-recommends autopkgtest >"$root/tmp/apt.log" 2>&1 ||
+in_chroot "$root" apt-get update -qq
+in_chroot "$root" apt-get install -y -qq --no-install-recommends autopkgtest >"$root/tmp/apt.log" 2>&1 ||
   { tail -30 "$root/tmp/apt.log" >&2; echo "package.autopkgtest: autopkgtest does not install" >&2; exit 1; }
 status=0
-in_root "$root" sh -c 'cd /build && exec autopkgtest --output-dir=/tmp/autopkgtest ./quillmere_*.deb ./*.dsc -- null' \
+in_chroot "$root" sh -c 'cd /build && exec autopkgtest --output-dir=/tmp/autopkgtest ./quillmere_*.deb ./*.dsc -- null' \
   >"$root/tmp/autopkgtest.log" 2>&1 || status=$?
 grep -E '^(driver|window) ' "$root/tmp/autopkgtest/summary" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then

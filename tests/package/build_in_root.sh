@@ -3,7 +3,7 @@
 # What the tests that build the source package in a throwaway Debian system share (sourced).
 
 # Commands in the system see none of this machine's environment.
-in_root() {
+in_chroot() {
   local root=$1
   shift
   chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
@@ -18,9 +18,9 @@ install_build_depends() {
   mkdir -p "$root/build"
   cp "$source"/*.dsc "$source"/*.tar.* "$root/build/"
   dsc=$(basename "$source"/*.dsc)
-  in_root "$root" apt-get update -qq
-  in_root "$root" apt-get install -y -qq --no-install-recommends build-essential "$@" >"$root/tmp/apt.log" 2>&1 &&
-    in_root "$root" apt-get build-dep -y -qq "/build/$dsc" >>"$root/tmp/apt.log" 2>&1 ||
+  in_chroot "$root" apt-get update -qq
+  in_chroot "$root" apt-get install -y -qq --no-install-recommends build-essential "$@" >"$root/tmp/apt.log" 2>&1 &&
+    in_chroot "$root" apt-get build-dep -y -qq "/build/$dsc" >>"$root/tmp/apt.log" 2>&1 ||
     { tail -30 "$root/tmp/apt.log" >&2; echo "the Build-Depends do not install" >&2; return 1; }
 }
 
@@ -38,8 +38,8 @@ build_as_user() {
   local dsc upstream
   dsc=$(basename "$source"/*.dsc)
   upstream=$(sed -n 's/^Version: \(.*\)-[^-]*$/\1/p' "$source/$dsc")
-  in_root "$root" groupadd --gid "$id" "$user"
-  in_root "$root" useradd --create-home --shell /bin/sh --uid "$id" --gid "$id" "$user"
+  in_chroot "$root" groupadd --gid "$id" "$user"
+  in_chroot "$root" useradd --create-home --shell /bin/sh --uid "$id" --gid "$id" "$user"
   mkdir -p "$root$parent"
   [ "$parent" = /build ] || cp "$root/build/$dsc" "$root/build/"*.tar.* "$root$parent/"
   chroot "$root" chown -R "$user:" "$parent"

@@ -16,9 +16,9 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
 install_build_depends "$root" "$first" faketime locales
 sed -i 's/^# *fr_CH.UTF-8 UTF-8/fr_CH.UTF-8 UTF-8/' "$root/etc/locale.gen"
-in_root "$root" locale-gen >/dev/null
+in_chroot "$root" locale-gen >/dev/null
 # The clock the second build sees is the one asked for.
-ahead=$(in_root "$root" faketime '+398 days' date +%s)
+ahead=$(in_chroot "$root" faketime '+398 days' date +%s)
 [ "$ahead" -gt $(($(date +%s) + 397 * 86400)) ] || { echo "reproducible.source_package: faketime does not move the clock" >&2; exit 1; }
 start=$(date +%s)
 build_as_user "$root" "$first" another-builder 2345 /var/tmp/a/much/longer/build/path \
