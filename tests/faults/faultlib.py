@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 DRIVER = None  #: path of quillmere-driver, set by run.py
@@ -102,6 +103,19 @@ def cannot_open(path, reason):
     return error_box('Cannot open file "%s". %s' % (path, reason))
 
 
+CLOCK_REALTIME_COARSE = 5  # Linux's number; Python's time module does not name it
+
+
+def settle(path):
+    """Waits until the file's change time lies behind the kernel's coarse clock. List reuses its
+    line count for Execute! only for a file whose last change is older than the tick it opened
+    it in, so a run started within the tick of the write would count once more and make other
+    system calls than the next run: the tests that count calls need the same ones each time."""
+    changed = os.stat(path).st_ctime_ns
+    while time.clock_gettime_ns(CLOCK_REALTIME_COARSE) <= changed:
+        time.sleep(0.002)
+
+
 class Scratch:
     """A fresh directory holding one mailbox, removed with everything in it at the end."""
 
@@ -111,6 +125,7 @@ class Scratch:
         self.path = os.path.join(self.dir, name)
         with open(self.path, "wb") as out:
             out.write(content)
+        settle(self.path)
 
     def read(self):
         with open(self.path, "rb") as mailbox:
