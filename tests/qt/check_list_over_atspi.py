@@ -21,21 +21,12 @@ import sys
 import tempfile
 import time
 
+from screen_reader_session import paced, private_accessibility_bus
+
 # The accessibility bus is found from these before the session's own: AT-SPI must not reach a
 # desktop that the test was started from. The test's display is set once its X server is up.
 os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 os.environ.pop("DISPLAY", None)
-
-
-def private_accessibility_bus(runtime):
-    """Has the session bus start at-spi's bus launcher with a runtime directory of the test's own.
-    The launcher puts the accessibility bus's socket in $XDG_RUNTIME_DIR/at-spi, else in
-    ~/.cache/at-spi, where every such test running at once would put its own: a later one takes
-    the path, and the first to end takes the socket away from the others."""
-    from gi.repository import Gio, GLib
-    Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "UpdateActivationEnvironment",
-        GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": runtime},)), None, Gio.DBusCallFlags.NONE, -1, None)
 
 
 # Before anything asks for the accessibility bus.
@@ -209,26 +200,14 @@ class Session:
         except Failure:
             pass
         gaps = [round(later[0] - earlier[0], 2) for earlier, later in zip(self.values, self.values[1:])]
-        # Timed where the events arrive, which a loaded machine delays by up to some hundred
-        # milliseconds: the pace is judged on average, with a floor for each gap, and the first
-        # event may come later after the program sent it than the last, which shortens the span.
-        paced = all(gap >= 0.3 for gap in gaps) and sum(gaps) + 0.2 >= 0.8 * len(gaps)
-        if not self.values or self.values[-1][1] != 100 or not paced:
+        if not self.values or self.values[-1][1] != 100 or not paced(gaps):
             raise Failure(f"the bar's values {[value for _, value in self.values]} came apart by {gaps} s")
 
     def tab_to_the_list(self):
         """The focus ends on the current row, not on the list, which is named and counts its rows."""
         self.focused.clear()
         xdotool("key", "Tab")
-        try:
-            await_value("the focus on a row", lambda: self.focused and self.focused[-1][1] == pyatspi.ROLE_CHECK_BOX,
-                        seconds=5)
-            pump(0.3)  # for a focus event after it
-        except Failure:
-            pass
-        name, role = self.focused[-1] if self.focused else ("", None)
-        if role != pyatspi.ROLE_CHECK_BOX or not name.startswith(ROWS[0]):
-            raise Failure(f"the focus went to {self.focused}, last not to row 0")
+        self.await_last_focus_on_the_first_row("Tab", seconds=5)
         the_list = self.the_list()
         if the_list.name != LIST_NAME or the_list.childCount != len(ROWS):
             raise Failure(f"the list is named {the_list.name!r} with {the_list.childCount} children")
@@ -256,18 +235,22 @@ class Session:
         xdotool("mousemove", "--sync", str(MOUSE_AWAY[0]), str(MOUSE_AWAY[1]))
         self.await_focus_on_the_first_row("List by a click")
 
-    def await_focus_on_the_first_row(self, what):
-        """The new rows' first is current and has the focus, and no row is selected, as none was
-        when it was added."""
+    def await_last_focus_on_the_first_row(self, what, seconds):
+        """The last focus event, once a row has had one and any event after it has come, is row 0's."""
         try:
             await_value("the focus on a row", lambda: self.focused and self.focused[-1][1] == pyatspi.ROLE_CHECK_BOX,
-                        seconds=10)
+                        seconds=seconds)
             pump(0.3)  # for a focus event after it
         except Failure:
             pass
         name, role = self.focused[-1] if self.focused else ("", None)
         if role != pyatspi.ROLE_CHECK_BOX or not name.startswith(ROWS[0]):
             raise Failure(f"{what}: the focus went to {self.focused}, last not to row 0")
+
+    def await_focus_on_the_first_row(self, what):
+        """The new rows' first is current and has the focus, and no row is selected, as none was
+        when it was added."""
+        self.await_last_focus_on_the_first_row(what, seconds=10)
         rows = self.rows()
         if "focused" not in state_names(rows[0]):
             raise Failure(f"{what}: row 0 is not focused; states {sorted(state_names(rows[0]))}")

@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+from screen_reader_session import paced, private_accessibility_bus
+
 os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 os.environ.pop("DISPLAY", None)
 
@@ -91,17 +93,6 @@ class Orca:
                 return
             time.sleep(0.1)
         raise Failure(f"{what}: Orca said {self.spoken()}")
-
-
-def private_accessibility_bus(runtime):
-    """Has the session bus start at-spi's bus launcher with a runtime directory of the test's own.
-    The launcher puts the accessibility bus's socket in $XDG_RUNTIME_DIR/at-spi, else in
-    ~/.cache/at-spi, where every such test running at once would put its own: a later one takes
-    the path, and the first to end takes the socket away from the others."""
-    from gi.repository import Gio, GLib
-    Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "UpdateActivationEnvironment",
-        GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": runtime},)), None, Gio.DBusCallFlags.NONE, -1, None)
 
 
 def xdotool(*arguments):
@@ -188,9 +179,6 @@ def main():
                 failed += 1
                 print(f"FAILED: {name}: {failure!r}")
 
-        def paced(gaps):
-            return all(gap >= 0.3 for gap in gaps) and sum(gaps) + 0.2 >= 0.8 * len(gaps)
-
         def list_from_the_menu_bar():
             xdotool("key", "--delay", "150", "alt", "Right", "Return")
 
@@ -199,10 +187,7 @@ def main():
             time.sleep(1.5)  # for any value held back, and any event too many
             times = [seconds(match) for match in orca.since_mark(VALUE_EVENT)]
             gaps = [later - earlier for earlier, later in zip(times, times[1:])]
-            # Orca notes an event as it takes it, up to some hundred milliseconds after the program
-            # sent it on a loaded machine: the pace is judged on average, with a floor for each gap,
-            # and the first event may be noted later after it was sent than the last, which
-            # shortens the span (two events 0.76 s apart, with two Orcas and their programs busy).
+            # Orca notes each event as it takes it, some time after the program sent it.
             if not times or not paced(gaps):
                 raise Failure(f"{len(times)} value events, {len(gaps)} of them apart by {[round(g, 2) for g in gaps]} s")
 
