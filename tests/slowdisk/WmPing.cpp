@@ -49,6 +49,21 @@ void manage(Display* display, const XEvent& event)
     }
 }
 
+/// Sends the window one of the WM_PROTOCOLS messages, as a window manager does.
+void sendProtocol(Display* display, Window window, Atom protocols, Atom protocol, long second, long third)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(protocol);
+    event.xclient.data.l[1] = second;
+    event.xclient.data.l[2] = third;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
 } // namespace
 
 int main()
@@ -80,16 +95,8 @@ int main()
     bool inputOpen = true;
     while (inputOpen) {
         if (window != None && nowMs() >= next) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = protocols;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(ping);
-            event.xclient.data.l[1] = static_cast<long>(sent.size()) + 1; // stands for the time stamp
-            event.xclient.data.l[2] = static_cast<long>(window);
-            XSendEvent(display, window, False, NoEventMask, &event);
-            XFlush(display);
+            // The ping's number stands for its time stamp.
+            sendProtocol(display, window, protocols, ping, static_cast<long>(sent.size()) + 1, static_cast<long>(window));
             sent.push_back(nowMs());
             waited.push_back(-1);
             next += kEveryMs;
@@ -121,15 +128,7 @@ int main()
                     window = std::strtoul(line.c_str(), nullptr, 0);
                     next = nowMs();
                 } else if (line == "close") {
-                    XEvent event{};
-                    event.xclient.type = ClientMessage;
-                    event.xclient.window = window;
-                    event.xclient.message_type = protocols;
-                    event.xclient.format = 32;
-                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-                    event.xclient.data.l[1] = CurrentTime;
-                    XSendEvent(display, window, False, NoEventMask, &event);
-                    XFlush(display);
+                    sendProtocol(display, window, protocols, deleteWindow, CurrentTime, 0);
                 }
             }
         }
