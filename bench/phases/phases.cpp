@@ -7,9 +7,9 @@
 
 #include "BenchMailbox.h"
 #include "HeadlessControls.h"
-#include "mailbox/LineSource.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/lines/LineSource.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/Errors.h"
+#include "mailbox/base/Errors.h"
 #include "SystemReasons.h"
 
 #include <gtest/gtest.h>

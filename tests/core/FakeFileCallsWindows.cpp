@@ -2,8 +2,8 @@
 #include "FakeFileCallsWindows.h"
 
 #include "TempDir.h"
-#include "mailbox/InputFile.h"
-#include "mailbox/SafeRewrite.h"
+#include "mailbox/lines/InputFile.h"
+#include "mailbox/rewrite/SafeRewrite.h"
 
 #include <initializer_list>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // The Windows file calls of the rewrite as a test makes them fail, on a clock of the test's own
 // that only the rewrite's pauses move.
 
-#include "mailbox/WindowsFileCalls.h"
+#include "mailbox/rewrite/WindowsFileCalls.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TempDir.h"
-#include "mailbox/LeftoverNames.h"
+#include "mailbox/rewrite/LeftoverNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/LineSource.h"
+#include "mailbox/lines/LineSource.h"
 #include "ErrorText.h"
 #include "SystemReasons.h"
 #include "TempDir.h"
-#include "mailbox/BlockSizes.h"
-#include "mailbox/Errors.h"
-#include "mailbox/LineBreaks.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/lines/BlockSizes.h"
+#include "mailbox/lines/LineBreaks.h"
 
 #include <gtest/gtest.h>
 

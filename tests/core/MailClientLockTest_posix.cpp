@@ -9,9 +9,9 @@
 #include "InterruptingControls.h"
 #include "LockHolder.h"
 #include "TempDir.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
-#include "mailbox/Thunderbird.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/thunderbird/Thunderbird.h"
 
 #include <gtest/gtest.h>
 

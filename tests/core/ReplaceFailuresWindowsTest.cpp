@@ -11,7 +11,7 @@
 #include "Fixtures.h"
 #include "Rewrite.h"
 #include "TempDir.h"
-#include "mailbox/WindowsRetry.h"
+#include "mailbox/rewrite/WindowsRetry.h"
 
 #include <gtest/gtest.h>
 

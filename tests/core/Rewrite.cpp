@@ -2,8 +2,8 @@
 #include "Rewrite.h"
 
 #include "HeadlessControls.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/SafeRewrite.h"
+#include "mailbox/rewrite/SafeRewrite.h"
 #include "ErrorText.h"
 #include "Fixtures.h"
+#include "HeadlessControls.h"
 #include "Rewrite.h"
 #include "TempDir.h"
-#include "mailbox/Errors.h"
-#include "mailbox/LineSource.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
-#include "HeadlessControls.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/lines/LineSource.h"
 
 #include <gtest/gtest.h>
 

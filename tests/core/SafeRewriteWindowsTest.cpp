@@ -8,10 +8,10 @@
 #include "Rewrite.h"
 #include "SystemReasons.h"
 #include "TempDir.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
-#include "mailbox/Thunderbird.h"
-#include "mailbox/WindowsApi.h"
+#include "mailbox/base/WindowsApi.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/thunderbird/Thunderbird.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "Fixtures.h"
 #include "Rewrite.h"
 #include "TempDir.h"
-#include "mailbox/InputFile.h"
-#include "mailbox/SafeRewrite.h"
-#include "mailbox/WindowsApi.h"
+#include "mailbox/base/WindowsApi.h"
+#include "mailbox/lines/InputFile.h"
+#include "mailbox/rewrite/SafeRewrite.h"
 
 #include <gtest/gtest.h>
 

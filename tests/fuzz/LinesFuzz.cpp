@@ -7,9 +7,9 @@
 
 #include "FuzzSupport.h"
 #include "Reference.h"
-#include "mailbox/BlockSizes.h"
-#include "mailbox/LineBreaksForms.h"
-#include "mailbox/LineSource.h"
+#include "mailbox/lines/BlockSizes.h"
+#include "mailbox/lines/LineBreaksForms.h"
+#include "mailbox/lines/LineSource.h"
 
 #include <algorithm>
 #include <string>

@@ -5,8 +5,8 @@
 #include "FuzzSupport.h"
 #include "HeadlessControls.h"
 #include "Reference.h"
-#include "mailbox/Errors.h"
-#include "mailbox/Scan.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/commands/Scan.h"
 
 #include <memory>
 

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mailbox/rewrite/SafeRewrite.h"
+
+#include "mailbox/base/Heartbeat.h"
+#include "mailbox/lines/BlockSizes.h"
+#include "mailbox/rewrite/Rewritable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mailbox {
+
+bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize)
+{
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(mailbox, error);
+    if (error)
+        return true;
+    const std::filesystem::space_info space = std::filesystem::space(target.parent_path(), error);
+    return error || space.available >= newSize;
+}
+
+SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
+                         const FileCalls& calls, Heartbeat& heartbeat)
+    : mailbox_(mailbox), loaded_(loaded), calls_(calls), heartbeat_(heartbeat)
+{
+    std::error_code error;
+    target_ = std::filesystem::canonical(mailbox, error);
+    if (error) {
+        fail(cannotCreate(mailbox_, systemReason(error.value())));
+        return;
+    }
+    if (!hasRoomFor(target_, newSize)) {
+        fail(notEnoughSpace(mailbox_));
+        return;
+    }
+    try {
+        checkRewritable(target_, mailbox_);
+        temporary_ = std::make_unique<TemporaryFile>(target_, mailbox_);
+    } catch (Error& created) {
+        fail(std::move(created));
+        return;
+    }
+    buffer_.resize(kWriteBuffer);
+}
+
+void SafeRewrite::write(std::string_view piece)
+{
+    while (!failure_ && !piece.empty()) {
+        if (used_ == buffer_.size()) {
+            flushBuffer();
+            continue;
+        }
+        const std::size_t taken = std::min(piece.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, piece.data(), taken);
+        used_ += taken;
+        piece.remove_prefix(taken);
+    }
+}
+
+void SafeRewrite::endLine()
+{
+    write(kLineEnd);
+    ++lines_;
+}
+
+void SafeRewrite::flushBuffer()
+{
+    if (!temporary_->write(buffer_.data(), used_))
+        fail(streamWriteError());
+    written_ += used_;
+    used_ = 0;
+    heartbeat_.heartbeat();
+}
+
+void SafeRewrite::fail(Error error)
+{
+    if (!failure_)
+        failure_ = std::move(error);
+}
+
+void SafeRewrite::commit(InputFile& loaded, const std::function<void()>& beforeReplacing)
+{
+    try {
+        if (!failure_)
+            flushBuffer();
+        if (failure_)
+            throw *failure_;
+        if (modifiedNs_)
+            temporary_->setModified(*modifiedNs_);
+        // The sync and the replacement can each take seconds on a slow disk or a busy file.
+        whileBeating(heartbeat_, [this] { temporary_->finish(); });
+        FileIdentity now;
+        if (!currentIdentity(target_, now) || now != loaded_)
+            throw cannotCreate(mailbox_, kChangedMeanwhile);
+        beforeReplacing();
+        loaded.close();
+        whileBeating(heartbeat_, [this] { temporary_->replaceTarget(calls_); });
+    } catch (...) {
+        temporary_.reset();
+        throw;
+    }
+}
+
+} // namespace mailbox
