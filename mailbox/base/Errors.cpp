@@ -2,7 +2,6 @@
 #include "mailbox/base/Errors.h"
 
 #include "mailbox/base/PlatformText.h"
-#include "mailbox/commands/Wiadomosc.h"
 
 namespace mailbox {
 
@@ -55,10 +54,10 @@ Error listIndexOutOfBounds(std::int64_t index)
     return Error("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-Error tooManyMessages()
+Error tooManyMessages(std::size_t limit)
 {
-    return Error("The mailbox holds more than " + std::to_string(kMaxMessages) + " messages; only the first " +
-                 std::to_string(kMaxMessages) + " are listed");
+    return Error("The mailbox holds more than " + std::to_string(limit) + " messages; only the first " +
+                 std::to_string(limit) + " are listed");
 }
 
 std::string systemReason(int errorCode)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -28,7 +29,8 @@ Error notEnoughSpace(const std::filesystem::path& path);
 Error streamReadError();
 Error streamWriteError();
 Error listIndexOutOfBounds(std::int64_t index);
-Error tooManyMessages();
+/// Past the limit of messages that the table holds.
+Error tooManyMessages(std::size_t limit);
 
 /// The operating system's text for an error code, without trailing spaces,
 /// control characters or full stops.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailbox/base/Heartbeat.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -37,22 +39,6 @@ template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z
     }
     return z;
 }
-
-/// Called from every long stretch of a command (each read, write and wait), so that the window
-/// can tell the system it is alive without taking input. Cheap: the window's clock decides how
-/// often it acts.
-class Heartbeat {
-public:
-    virtual void heartbeat() {}
-    /// Whether heartbeat() does anything; a blocking call gets a thread of its own only then.
-    virtual bool beating() const { return false; }
-
-protected:
-    ~Heartbeat() = default;
-};
-
-/// For a caller without a window.
-Heartbeat& noHeartbeat();
 
 /// The message list, the progress bar and its labels, as the scan and the removal see them.
 /// Nothing here throws but the platform's own errors.

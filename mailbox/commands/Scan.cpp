@@ -118,7 +118,7 @@ ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, T
     }
     controls.setCaption(Label::ilosc, std::to_string(found));
     if (overflow)
-        throw tooManyMessages();
+        throw tooManyMessages(kMaxMessages);
     return lines.scanned();
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/commands/Controls.h"
+#include "mailbox/base/Heartbeat.h"
 #include "mailbox/lines/InputFile.h"
 #include "mailbox/lines/LineBreaks.h"
 #include "mailbox/lines/ScannedFile.h"

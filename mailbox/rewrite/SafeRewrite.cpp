@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailbox/rewrite/SafeRewrite.h"
 
-#include "mailbox/base/Heartbeat.h"
 #include "mailbox/lines/BlockSizes.h"
 #include "mailbox/rewrite/Rewritable.h"
 

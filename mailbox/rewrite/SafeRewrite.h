@@ -2,7 +2,7 @@
 #pragma once
 
 #include "mailbox/base/Errors.h"
-#include "mailbox/commands/Controls.h"
+#include "mailbox/base/Heartbeat.h"
 #include "mailbox/lines/InputFile.h"
 #include "mailbox/rewrite/TemporaryFile.h"
 
