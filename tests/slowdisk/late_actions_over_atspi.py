@@ -23,7 +23,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qt"))
-from screen_reader_session import private_accessibility_bus  # noqa: E402
+from screen_reader_session import (Failure, await_value, private_accessibility_bus, pump,  # noqa: E402
+                                   quillmere_application)
+from slow_mailbox import BASE64_LINE, attachment_message, holds_open  # noqa: E402
 
 os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 os.environ.pop("DISPLAY", None)
@@ -39,70 +41,16 @@ TICKED_AT_START = {2}
 ROWS = 4
 
 
-class Failure(Exception):
-    pass
-
-
 def mailbox_bytes():
     """A long first message, whose pass stalls before the three short ones after it are reached."""
-    line = b"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3\n"
     messages = [b"From - Sun Dec 31 00:00:00 2006\nDate: Sun, 31 Dec 2006 13:00:00 +0100\nSubject: Long\n\n"
-                + line * (30 * 1024 * 1024 // len(line))]
-    for number in range(1, ROWS):
-        messages.append(
-            b"From - Mon Jan 01 00:00:00 2007\n"
-            b"Date: Mon, 1 Jan 2007 10:00:%02d +0100\n"
-            b"Subject: Message %d\n"
-            b'Content-Type: multipart/mixed; boundary="B%d"\n'
-            b"\n"
-            b"--B%d\n"
-            b"Content-Type: text/plain\n"
-            b"\n"
-            b"Hello.\n"
-            b"--B%d\n"
-            b'Content-Type: application/octet-stream; name="data%d.bin"\n'
-            b"\n"
-            b"QUJD\n"
-            b"--B%d--\n\n" % (number, number, number, number, number, number, number))
+                + BASE64_LINE * (30 * 1024 * 1024 // len(BASE64_LINE))]
+    messages += [attachment_message(number, b"QUJD\n") for number in range(1, ROWS)]
     return b"".join(messages)
-
-
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.iteration(False):
-            pass
-        time.sleep(0.02)
-
-
-def await_value(what, probe, seconds=30, every=0.05):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        pump(every)
-    raise Failure(f"{what}: not within {seconds} s")
 
 
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
-
-
-def holds_open(pid, path):
-    folder = f"/proc/{pid}/fd"
-    try:
-        names = os.listdir(folder)
-    except OSError:
-        return False
-    for name in names:
-        try:
-            if os.readlink(os.path.join(folder, name)) == path:
-                return True
-        except OSError:
-            pass
-    return False
 
 
 class Session:
@@ -136,20 +84,12 @@ class Session:
         self.program = subprocess.Popen([self.program_path], env=environment, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.processes.append(self.program)
-        self.application = await_value("the program on the accessibility bus", self.find_application)
+        self.application = await_value("the program on the accessibility bus", quillmere_application)
         self.window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Quillmere$").split()[0]
         xdotool("windowfocus", "--sync", self.window)
         xdotool("type", "--delay", "2", self.mailbox)
         self.ping.stdin.write(self.window + "\n")
         self.ping.stdin.flush()
-
-    def find_application(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            application = desktop.getChildAtIndex(index)
-            if application is not None and application.name == "quillmere":
-                return application
-        return None
 
     def on_focused(self, event):
         try:

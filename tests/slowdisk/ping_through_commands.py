@@ -23,6 +23,8 @@ import sys
 import tempfile
 import time
 
+from slow_mailbox import BASE64_LINE, attachment_message, holds_open
+
 LONGEST_WAIT_MS = 1000
 MAILBOX_MIB = 100
 STALL_SECONDS = 7
@@ -45,40 +47,8 @@ def await_true(what, probe, seconds=20, every=0.1):
 
 def mailbox_bytes():
     """About MAILBOX_MIB MiB of messages, each with a text part and a large base64 attachment, LF breaks."""
-    line = b"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3\n"
-    body = line * (1024 * 1024 // len(line))
-    messages = []
-    for number in range(MAILBOX_MIB):
-        messages.append(
-            b"From - Mon Jan 01 00:00:00 2007\n"
-            b"Date: Mon, 1 Jan 2007 10:%02d:%02d +0100\n"
-            b"Subject: Message %d\n"
-            b'Content-Type: multipart/mixed; boundary="B%d"\n'
-            b"\n"
-            b"--B%d\n"
-            b"Content-Type: text/plain\n"
-            b"\n"
-            b"Hello.\n"
-            b"--B%d\n"
-            b'Content-Type: application/octet-stream; name="data%d.bin"\n'
-            b"Content-Transfer-Encoding: base64\n"
-            b"\n" % (number // 60, number % 60, number, number, number, number, number)
-            + body
-            + b"--B%d--\n\n" % number
-        )
-    return b"".join(messages)
-
-
-def holds_open(pid, path):
-    """Whether the process has the file open."""
-    folder = f"/proc/{pid}/fd"
-    for name in os.listdir(folder):
-        try:
-            if os.readlink(os.path.join(folder, name)) == path:
-                return True
-        except OSError:
-            pass
-    return False
+    body = BASE64_LINE * (1024 * 1024 // len(BASE64_LINE))
+    return b"".join(attachment_message(number, body) for number in range(MAILBOX_MIB))
 
 
 def longest_wait(pings, start, end, stopped):
