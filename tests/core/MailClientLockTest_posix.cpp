@@ -123,7 +123,8 @@ TEST_P(ProfileLayout, RefusesTheMailboxesOfALockedProfileThatUsesThem)
     EXPECT_EQ(errorText([&] { mailbox::scan(mailbox, controls, *table); }), expected);
     for (auto& item : controls.items)
         item.checked = true;
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); }), expected);
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); }),
+              expected);
     EXPECT_EQ(readBytes(mailbox), layout.refused ? kOneAttachment : kOneAttachmentRemoved);
     EXPECT_TRUE(client.holds()) << "the check must leave the client's lock alone";
 }

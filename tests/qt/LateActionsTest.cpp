@@ -144,8 +144,8 @@ void LateActionsTest::waitForTheCommandsEnd_data()
         << QByteArray("Execute1") << Arrival::popupCommand << QList<int>({0, 1, 3}) << executed << false;
     QTest::newRow("Execute!, then a row's Toggle over accessibility")
         << QByteArray("Execute1") << Arrival::rowToggle << QList<int>({1, 2}) << executed << false;
-    QTest::newRow("Execute!, then a close") << QByteArray("Execute1") << Arrival::close << QList<int>({2}) << executed
-                                            << true;
+    QTest::newRow("Execute!, then a close")
+        << QByteArray("Execute1") << Arrival::close << QList<int>({2}) << executed << true;
     QTest::newRow("Execute!, then the session's end")
         << QByteArray("Execute1") << Arrival::sessionEnd << QList<int>({2}) << executed << true;
     QTest::newRow("List, then a menu command (Execute!)")
