@@ -2,6 +2,7 @@
 #include "mailbox/lines/InputFile.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/LongPath.h"
 #include "mailbox/base/WindowsApi.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
 InputFile::InputFile(const std::filesystem::path& path)
 {
     // Shared for reading only, so the file cannot be opened while another program writes it.
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const HANDLE file = ::CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw cannotOpen(path, systemReason(static_cast<int>(::GetLastError())));
@@ -66,8 +67,8 @@ void InputFile::rewind()
 
 bool currentIdentity(const std::filesystem::path& path, FileIdentity& identity)
 {
-    const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = ::CreateFileW(longPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info{};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailbox/rewrite/SafeRewrite.h"
 
+#include "mailbox/base/LongPath.h"
 #include "mailbox/lines/BlockSizes.h"
 #include "mailbox/rewrite/Rewritable.h"
 
@@ -12,10 +13,10 @@ namespace mailbox {
 bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize)
 {
     std::error_code error;
-    const std::filesystem::path target = std::filesystem::canonical(mailbox, error);
+    const std::filesystem::path target = canonicalPath(mailbox, error);
     if (error)
         return true;
-    const std::filesystem::space_info space = std::filesystem::space(target.parent_path(), error);
+    const std::filesystem::space_info space = fileSystemSpace(target.parent_path(), error);
     return error || space.available >= newSize;
 }
 
@@ -24,7 +25,7 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
     : mailbox_(mailbox), loaded_(loaded), calls_(calls), heartbeat_(heartbeat)
 {
     std::error_code error;
-    target_ = std::filesystem::canonical(mailbox, error);
+    target_ = canonicalPath(mailbox, error);
     if (error) {
         fail(cannotCreate(mailbox_, systemReason(error.value())));
         return;
@@ -35,7 +36,7 @@ SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentit
     }
     try {
         checkRewritable(target_, mailbox_);
-        temporary_ = std::make_unique<TemporaryFile>(target_, mailbox_);
+        temporary_ = std::make_unique<TemporaryFile>(target_, mailbox_, calls_);
     } catch (Error& created) {
         fail(std::move(created));
         return;

@@ -20,7 +20,8 @@ public:
     /// Creates the file with the target's owner, group, permission bits and ACL, or throws
     /// cannotCreate naming shownAs; on POSIX, with the other extended attributes that the
     /// process may set, and where the folder refuses the file, the error names the file there.
-    TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs);
+    /// On Windows the file is created with calls.createFile.
+    TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs, const FileCalls& calls);
     ~TemporaryFile(); ///< removes the file unless it has replaced the target
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;

@@ -67,7 +67,8 @@ const FileCalls& systemFileCalls()
     return none;
 }
 
-TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs)
+TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs,
+                             const FileCalls&)
     : target_(target), shownAs_(shownAs)
 {
     std::string name = temporaryPattern(target).native();

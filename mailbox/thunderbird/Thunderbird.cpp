@@ -2,6 +2,7 @@
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/LongPath.h"
 #include "mailbox/thunderbird/PreferenceReader.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ struct IniSection {
 std::vector<IniSection> readProfilesIni(const std::filesystem::path& path)
 {
     std::vector<IniSection> sections;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(longPath(path), std::ios::binary);
     std::string line;
     while (std::getline(file, line)) {
         line = trimmed(line);
@@ -100,7 +101,7 @@ std::string defaultProfilePath(const std::vector<IniSection>& sections)
 
 std::string readWhole(const std::filesystem::path& path, bool& found)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(longPath(path), std::ios::binary);
     found = found || file.is_open();
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
@@ -130,7 +131,7 @@ void addFoldersAbove(const std::filesystem::path& file, std::vector<std::filesys
 std::filesystem::path resolved(const std::filesystem::path& path)
 {
     std::error_code error;
-    std::filesystem::path file = std::filesystem::canonical(path, error);
+    std::filesystem::path file = canonicalPath(path, error);
     return error ? std::filesystem::path() : file;
 }
 
@@ -238,7 +239,7 @@ std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox
     // mailbox is one, the file's where a folder above is.
     const auto hasSummary = [](std::filesystem::path path) {
         std::error_code error;
-        return !path.empty() && std::filesystem::exists(path += ".msf", error);
+        return !path.empty() && std::filesystem::exists(fileStatus(path += ".msf", error));
     };
     if (!hasSummary(mailbox) && !hasSummary(resolved(mailbox)))
         return std::nullopt;

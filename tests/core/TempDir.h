@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// A fresh directory for one test, removed with everything in it at the end.
 class TempDir {
@@ -22,3 +23,10 @@ private:
 };
 
 std::string readBytes(const std::filesystem::path& file);
+
+/// The names in a directory, sorted.
+std::vector<std::string> entriesOf(const std::filesystem::path& directory);
+
+/// Nested Thunderbird folders made in the directory, their path past 300 characters, as a mailbox
+/// in archives of archives has it: past Windows' 260.
+std::filesystem::path deepFolder(const std::filesystem::path& directory);
