@@ -7,6 +7,7 @@
 #include "mailbox/commands/RemovalRule.h"
 #include "mailbox/lines/LineSource.h"
 #include "mailbox/rewrite/SafeRewrite.h"
+#include "mailbox/thunderbird/ServerCache.h"
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include <string>
@@ -117,6 +118,7 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
 void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table,
                        const ScannedFile& scanned)
 {
+    refuseServerCache(mailboxPath);
     refuseWhileMailClientRuns(mailboxPath);
     LineSource lines(mailboxPath, scanned, controls);
     controls.setCaption(Label::z, std::to_string(lines.count()));

@@ -7,6 +7,7 @@
 #include "mailbox/lines/BlockSizes.h"
 #include "mailbox/lines/LineSource.h"
 #include "mailbox/lines/MarkerSearch.h"
+#include "mailbox/thunderbird/ServerCache.h"
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include <optional>
@@ -69,6 +70,7 @@ private:
 ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
 {
     controls.clearItems();
+    refuseServerCache(mailboxPath);
     refuseWhileMailClientRuns(mailboxPath);
     LineSource lines(mailboxPath, {}, controls);
     PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
