@@ -2,6 +2,7 @@
 #include "mailbox/commands/Removal.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/MailboxFile.h"
 #include "mailbox/commands/LineFacts.h"
 #include "mailbox/commands/Progress.h"
 #include "mailbox/commands/RemovalRule.h"
@@ -118,7 +119,7 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
 void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table,
                        const ScannedFile& scanned)
 {
-    refuseServerCache(mailboxPath);
+    refuseServerCache(locateMailbox(mailboxPath));
     refuseWhileMailClientRuns(mailboxPath);
     LineSource lines(mailboxPath, scanned, controls);
     controls.setCaption(Label::z, std::to_string(lines.count()));

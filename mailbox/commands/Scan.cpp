@@ -3,6 +3,7 @@
 
 #include "mailbox/base/Ascii.h"
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/MailboxFile.h"
 #include "mailbox/commands/Progress.h"
 #include "mailbox/lines/BlockSizes.h"
 #include "mailbox/lines/LineSource.h"
@@ -70,7 +71,7 @@ private:
 ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
 {
     controls.clearItems();
-    refuseServerCache(mailboxPath);
+    refuseServerCache(locateMailbox(mailboxPath));
     refuseWhileMailClientRuns(mailboxPath);
     LineSource lines(mailboxPath, {}, controls);
     PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());

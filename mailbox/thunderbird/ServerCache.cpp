@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace mailbox {
 
@@ -22,13 +25,6 @@ constexpr std::array<std::pair<std::string_view, Kind>, 2> kCacheRoots{
 /// Files that a folder Thunderbird has run on as a profile holds: its preferences, the time it
 /// was made, its lock on Linux and on Windows.
 constexpr std::array<const char*, 4> kProfileFiles{"prefs.js", "times.json", ".parentlock", "parent.lock"};
-
-/// Whether the file system says both name the same file; false where either cannot be looked at.
-bool sameFile(const fs::path& one, const fs::path& other)
-{
-    std::error_code error;
-    return fs::equivalent(one, other, error) && !error;
-}
 
 bool isProfile(const fs::path& folder)
 {
@@ -88,32 +84,37 @@ std::string ServerCacheRefusal::reason() const
 
 std::optional<ServerCacheRefusal> serverCacheOf(const fs::path& file, const std::vector<fs::path>& homes)
 {
-    std::vector<fs::path> listed;
-    std::vector<MailServer> servers;
+    std::vector<FileId> listed;
+    std::vector<std::pair<FileId, MailServer>> servers; // each server whose folder is there
     for (const fs::path& home : homes) {
         for (const fs::path& profile : profilesIn(home)) {
-            listed.push_back(profile);
-            const std::vector<MailServer> found = readPreferences(profile).servers;
-            servers.insert(servers.end(), found.begin(), found.end());
+            if (const std::optional<FileId> id = fileIdOf(profile))
+                listed.push_back(*id);
+            for (MailServer& server : readPreferences(profile).servers) {
+                if (const std::optional<FileId> id = fileIdOf(server.folder))
+                    servers.emplace_back(*id, std::move(server));
+            }
         }
     }
     // From the file outwards, the first server's folder decides, so that Local Folders set
     // inside another server's folder stay local.
     fs::path below; // the folder just inside this one, towards the file
     for (fs::path folder = file.parent_path(); !folder.empty(); below = folder, folder = folder.parent_path()) {
+        const std::optional<FileId> id = fileIdOf(folder);
         const auto owner = std::find_if(servers.begin(), servers.end(),
-                                        [&](const MailServer& server) { return sameFile(folder, server.folder); });
+                                        [&](const auto& server) { return id && server.first == *id; });
         if (owner != servers.end()) {
-            const std::optional<Kind> kind = cacheKindOfType(owner->type);
+            const MailServer& server = owner->second;
+            const std::optional<Kind> kind = cacheKindOfType(server.type);
             if (!kind)
                 return std::nullopt;
-            const std::string server = owner->hostname.empty() ? pathBytes(folder.filename()) : owner->hostname;
-            return ServerCacheRefusal{*kind, shownName(file, folder), server};
+            const std::string host = server.hostname.empty() ? pathBytes(folder.filename()) : server.hostname;
+            return ServerCacheRefusal{*kind, shownName(file, folder), host};
         }
         const fs::path profile = folder.parent_path();
         const std::optional<Kind> root = cacheKindOfRoot(folder);
         if (root && !below.empty() && isProfile(profile) &&
-            std::none_of(listed.begin(), listed.end(), [&](const fs::path& p) { return sameFile(p, profile); }))
+            std::find(listed.begin(), listed.end(), fileIdOf(profile)) == listed.end())
             return ServerCacheRefusal{*root, shownName(file, below), pathBytes(below.filename())};
         if (folder == folder.root_path() || folder == profile)
             break;
@@ -121,20 +122,19 @@ std::optional<ServerCacheRefusal> serverCacheOf(const fs::path& file, const std:
     return std::nullopt;
 }
 
-void refuseServerCache(const fs::path& mailbox, const std::vector<fs::path>& homes)
+void refuseServerCache(const MailboxFile& mailbox, const std::vector<fs::path>& homes)
 {
-    // A missing file is the open's to report.
-    std::error_code error;
-    const fs::path file = fs::canonical(mailbox, error);
-    if (error)
+    // A name that leads nowhere is the open's to report.
+    if (mailbox.resolved.empty())
         return;
     // The name as given counts too: a copy that Thunderbird reaches through a link in its folder.
-    std::vector<fs::path> names{file};
-    if (const fs::path given = fs::absolute(mailbox, error).lexically_normal(); !error && given != file)
+    std::vector<fs::path> names{mailbox.resolved};
+    std::error_code error;
+    if (const fs::path given = fs::absolute(mailbox.given, error).lexically_normal(); !error && given != mailbox.resolved)
         names.push_back(given);
     for (const fs::path& named : names) {
         if (const std::optional<ServerCacheRefusal> refusal = serverCacheOf(named, homes))
-            throw cannotOpen(mailbox, refusal->reason());
+            throw cannotOpen(mailbox.given, refusal->reason());
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailbox/base/MailboxFile.h"
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include <filesystem>
@@ -27,14 +28,14 @@ struct ServerCacheRefusal {
 /// profiles.ini lists, whose server of type imap or nntp has the folder (mail.server.N.directory,
 /// directory-rel) at or above it, the innermost server's folder deciding; else, for a profile
 /// that no home lists, in ImapMail/<server>/ or News/<server>/ of a folder that holds prefs.js,
-/// times.json or a profile lock. Folders are matched by identity (device and inode), so a
-/// linked or bind-mounted way to a server's folder is found too.
+/// times.json or a profile lock. Folders are matched by their FileId, so a linked or
+/// bind-mounted way to a server's folder is found too.
 std::optional<ServerCacheRefusal> serverCacheOf(const std::filesystem::path& file,
                                                 const std::vector<std::filesystem::path>& homes);
 
 /// Throws cannotOpen with the refusal's reason where the mailbox, named as given or where its
 /// links lead, is a server's cache. Each command asks before it reads the mailbox.
-void refuseServerCache(const std::filesystem::path& mailbox,
+void refuseServerCache(const MailboxFile& mailbox,
                        const std::vector<std::filesystem::path>& homes = thunderbirdHomes());
 
 } // namespace mailbox

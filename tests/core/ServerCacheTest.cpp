@@ -206,7 +206,7 @@ TEST_P(ServerCacheLayout, RefusesThunderbirdsCopiesOfServerFoldersOnly)
 
     const std::string expected =
         layout.refusal ? mailbox::cannotOpen(mailbox, layout.refusal->reason()).what() : "(no error)";
-    EXPECT_EQ(errorText([&] { mailbox::refuseServerCache(mailbox, {root / kHome}); }), expected);
+    EXPECT_EQ(errorText([&] { mailbox::refuseServerCache(mailbox::locateMailbox(mailbox), {root / kHome}); }), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerCache, ServerCacheLayout, testing::ValuesIn(layouts()),
@@ -281,7 +281,7 @@ TEST(ServerCache, RefusesTheCopyThroughABindMountOfTheServersFolder)
         if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount(server.c_str(), (root / "mirror").c_str(), nullptr, MS_BIND, nullptr) != 0)
             ::_exit(kCannotMount);
-        dir.write("seen", errorText([&] { mailbox::refuseServerCache(mailbox, {root / kHome}); }));
+        dir.write("seen", errorText([&] { mailbox::refuseServerCache(mailbox::locateMailbox(mailbox), {root / kHome}); }));
         ::_exit(0);
     }
     int status = 0;
