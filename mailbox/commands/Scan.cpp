@@ -69,7 +69,8 @@ private:
 ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
 {
     controls.clearItems();
-    refuseWhileMailClientRuns(mailboxPath);
+    const MailboxFile mailbox = locateMailbox(mailboxPath);
+    refuseWhileMailClientRuns(mailbox);
     LineSource lines(mailboxPath, {}, controls);
     PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
     std::int64_t last = -1; // index of the entry opened most recently

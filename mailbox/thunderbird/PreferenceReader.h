@@ -32,7 +32,7 @@ private:
     Token nextToken(); ///< spaces and comments skipped
     Token word();
     Token number();
-    Token quoted(char quote);                            ///< a string, its escapes decoded
+    Token quoted(char quote);                          ///< a string, its escapes decoded
     std::optional<std::uint16_t> hexDigits(int count); ///< nothing where a digit is missing
     char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
 
