@@ -71,8 +71,9 @@ private:
 ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
 {
     controls.clearItems();
-    refuseServerCache(locateMailbox(mailboxPath));
-    refuseWhileMailClientRuns(mailboxPath);
+    const MailboxFile mailbox = locateMailbox(mailboxPath);
+    refuseServerCache(mailbox);
+    refuseWhileMailClientRuns(mailbox);
     LineSource lines(mailboxPath, {}, controls);
     PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
     std::int64_t last = -1; // index of the entry opened most recently
