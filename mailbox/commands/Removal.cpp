@@ -2,11 +2,13 @@
 #include "mailbox/commands/Removal.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/MailboxFile.h"
 #include "mailbox/commands/LineFacts.h"
 #include "mailbox/commands/Progress.h"
 #include "mailbox/commands/RemovalRule.h"
 #include "mailbox/lines/LineSource.h"
 #include "mailbox/rewrite/SafeRewrite.h"
+#include "mailbox/thunderbird/ServerCache.h"
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include <string>
@@ -117,7 +119,9 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
 void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table,
                        const ScannedFile& scanned)
 {
-    refuseWhileMailClientRuns(mailboxPath);
+    const MailboxFile mailbox = locateMailbox(mailboxPath);
+    refuseServerCache(mailbox);
+    refuseWhileMailClientRuns(mailbox);
     LineSource lines(mailboxPath, scanned, controls);
     controls.setCaption(Label::z, std::to_string(lines.count()));
 
@@ -137,11 +141,11 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     // With every line kept and the size unchanged, every break was CR LF already: the bytes are
     // the same, and so is Thunderbird's summary of them.
     if (output.size() == lines.identity().size && output.lines() != lines.count()) {
-        if (const auto modifiedNs = summaryRedating(mailboxPath, lines.identity().modifiedNs))
+        if (const auto modifiedNs = summaryRedating(mailbox, lines.identity().modifiedNs))
             output.dateAt(*modifiedNs);
     }
     // A mail client started while the pass ran must not have the file replaced under it.
-    output.commit(lines.file(), [&] { refuseWhileMailClientRuns(mailboxPath); });
+    output.commit(lines.file(), [&] { refuseWhileMailClientRuns(mailbox); });
 }
 
 } // namespace mailbox
