@@ -2,6 +2,7 @@
 #include "mailbox/thunderbird/ServerCache.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/LongPath.h"
 #include "mailbox/base/PlatformText.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ bool isProfile(const fs::path& folder)
 {
     return std::any_of(kProfileFiles.begin(), kProfileFiles.end(), [&](const char* name) {
         std::error_code error;
-        return fs::exists(folder / name, error);
+        return fs::exists(fileStatus(folder / name, error));
     });
 }
 
