@@ -196,19 +196,20 @@ void statusOf(int fd, struct stat& status, const std::filesystem::path& shownAs)
 
 } // namespace
 
-void checkRewritable(const std::filesystem::path& target, const std::filesystem::path& shownAs)
+void checkRewritable(const MailboxFile& mailbox)
 {
-    const std::filesystem::path folder = target.parent_path();
+    const std::filesystem::path& target = mailbox.resolved;
+    const std::filesystem::path& shownAs = mailbox.given;
     struct statx file {};
     struct statx directory {};
     if (::statx(AT_FDCWD, target.c_str(), 0, STATX_BASIC_STATS, &file) != 0 ||
-        ::statx(AT_FDCWD, folder.c_str(), 0, STATX_BASIC_STATS, &directory) != 0)
+        ::statx(AT_FDCWD, mailbox.folder.c_str(), 0, STATX_BASIC_STATS, &directory) != 0)
         throw cannotCreate(shownAs, systemReason(errno));
     if (isMountPoint(file, directory))
         throw cannotCreate(shownAs, "The mailbox is a mount point and cannot be replaced");
     refuseFixed(file, "The mailbox", " and cannot be replaced", shownAs);
     refuseFixed(directory, "The mailbox's folder", ", so the mailbox cannot be replaced", shownAs);
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const long nameMax = ::pathconf(mailbox.folder.c_str(), _PC_NAME_MAX);
     const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : NAME_MAX;
     if (temporaryPattern(target).filename().native().size() > limit)
         throw cannotCreate(shownAs, "The mailbox's name is too long for a temporary file beside it");

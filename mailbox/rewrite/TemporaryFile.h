@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailbox/base/MailboxFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +19,11 @@ const FileCalls& systemFileCalls(); ///< the system's own
 /// mail clients, which skip hidden files, never take it for a mailbox.
 class TemporaryFile {
 public:
-    /// Creates the file with the target's owner, group, permission bits and ACL, or throws
-    /// cannotCreate naming shownAs; on POSIX, with the other extended attributes that the
-    /// process may set, and where the folder refuses the file, the error names the file there.
-    TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs);
+    /// Creates the file in the mailbox's folder with its resolved file's owner, group, permission
+    /// bits and ACL, or throws cannotCreate naming the mailbox as given; on POSIX, with the other
+    /// extended attributes that the process may set, and where the folder refuses the file, the
+    /// error names the file there.
+    explicit TemporaryFile(const MailboxFile& mailbox);
     ~TemporaryFile(); ///< removes the file unless it has replaced the target
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -37,8 +40,9 @@ public:
     void replaceTarget(const FileCalls& calls);
 
 private:
-    std::filesystem::path target_;
-    std::filesystem::path shownAs_;
+    std::filesystem::path target_;  ///< the mailbox's resolved file
+    std::filesystem::path folder_;  ///< the folder holding it, and the temporary file
+    std::filesystem::path shownAs_; ///< the mailbox as given, for the error texts
     std::filesystem::path path_; ///< empty once renamed or removed
     std::intptr_t handle_ = -1;  ///< the open file: a descriptor, or a Windows handle
 };

@@ -231,6 +231,11 @@ void refuseWhileMailClientRuns(const std::filesystem::path& mailbox)
         throw cannotOpen(mailbox, kMailClientRunning);
 }
 
+void refuseWhileMailClientRuns(const MailboxFile& mailbox)
+{
+    refuseWhileMailClientRuns(mailbox.given);
+}
+
 std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox, std::int64_t oldModifiedNs,
                                             const std::vector<std::filesystem::path>& homes)
 {
@@ -256,6 +261,12 @@ std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return std::max(now, past);
+}
+
+std::optional<std::int64_t> summaryRedating(const MailboxFile& mailbox, std::int64_t oldModifiedNs,
+                                            const std::vector<std::filesystem::path>& homes)
+{
+    return summaryRedating(mailbox.given, oldModifiedNs, homes);
 }
 
 } // namespace mailbox

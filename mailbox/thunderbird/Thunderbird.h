@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailbox/base/MailboxFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -56,6 +58,8 @@ bool mailClientRunning(const std::filesystem::path& mailbox,
 /// Throws cannotOpen with kMailClientRunning where mailClientRunning(mailbox); each command asks
 /// before it reads the mailbox, and Execute! again just before the replacement.
 void refuseWhileMailClientRuns(const std::filesystem::path& mailbox);
+/// The same for the mailbox as a command located it.
+void refuseWhileMailClientRuns(const MailboxFile& mailbox);
 
 /// Whether a running mail client holds the lock in this folder; the platform's part of the above.
 bool profileLockHeld(const std::filesystem::path& profile);
@@ -66,6 +70,9 @@ bool profileLockHeld(const std::filesystem::path& profile);
 /// reads it anew, the later of the clock and the old content's time past the largest leeway of
 /// the profiles using it; nothing where no summary lies beside it.
 std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox, std::int64_t oldModifiedNs,
+                                            const std::vector<std::filesystem::path>& homes = thunderbirdHomes());
+/// The same for the mailbox as a command located it.
+std::optional<std::int64_t> summaryRedating(const MailboxFile& mailbox, std::int64_t oldModifiedNs,
                                             const std::vector<std::filesystem::path>& homes = thunderbirdHomes());
 
 } // namespace mailbox

@@ -402,9 +402,14 @@ def fill_leaving(directory, room):
 
 
 class RefusedBeforeTheWork(PrivateMounts):
-    """What no rename can replace, or no temporary name fit beside, is refused before any file is
-    made, so before the first byte is written: the folder's time stays as it was. On tmpfs, which
-    takes the append-only and immutable flags."""
+    """What no rename can replace, or no temporary name fit beside, is refused before the mailbox
+    is read, so before any file is made: the folder's time stays as it was. On tmpfs, which takes
+    the append-only and immutable flags."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        require_strace()
 
     def setUp(self):
         super().setUp()
@@ -452,8 +457,7 @@ class RefusedBeforeTheWork(PrivateMounts):
                 scratch = make()
                 names = scratch.names()
                 folder_time = os.stat(scratch.dir).st_mtime_ns
-                result = remove_all(scratch.path)
-                self.assertFailedWith(result, cannot_create(scratch.path, reason))
+                self.assertRefusedBeforeReading(scratch.path, cannot_create(scratch.path, reason))
                 self.assertEqual(scratch.read(), scratch.content, "the mailbox changed")
                 self.assertEqual(scratch.names(), names)
                 self.assertEqual(os.stat(scratch.dir).st_mtime_ns, folder_time, "a file was made")
@@ -502,6 +506,13 @@ class OtherUser(OtherUsers):
         scratch = self.scratch((0, 0), 0o755, (65534, 65534), 0o644)
         result = self.remove_all_as_nobody(scratch)
         self.assertFailedWith(result, cannot_create(os.path.join(scratch.dir, TEMPORARY_PATTERN), "Permission denied"))
+        self.assertUntouched(scratch)
+        # A failure that arises while saving comes after the pass's own error, here the List
+        # index error of an Execute! before any List.
+        unlisted = subprocess.run(self.as_user(self.NOBODY, self.NOBODY) + [self.driver, "path=" + scratch.path,
+                                                                            "execute"],
+                                  capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+        self.assertFailedWith(unlisted, error_box("List index out of bounds (0)"))
         self.assertUntouched(scratch)
 
     def test_mailbox_not_writable_in_a_writable_directory(self):
