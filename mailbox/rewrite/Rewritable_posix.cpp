@@ -211,7 +211,7 @@ void checkRewritable(const MailboxFile& mailbox)
     refuseFixed(directory, "The mailbox's folder", ", so the mailbox cannot be replaced", shownAs);
     const long nameMax = ::pathconf(mailbox.folder.c_str(), _PC_NAME_MAX);
     const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : NAME_MAX;
-    if (temporaryPattern(target).filename().native().size() > limit)
+    if (longestNameBeside(target) > limit)
         throw cannotCreate(shownAs, "The mailbox's name is too long for a temporary file beside it");
     // The rename needs only the folder's permission: refuse a mailbox the process may not write,
     // as opening it for writing would.

@@ -41,18 +41,19 @@ TEST(SafeRewrite, KeepsPermissionBits)
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-// The temporary file's name is the mailbox's with 18 bytes more; a name that leaves no room for
-// them is refused before the mailbox is read, so before a List index error of the pass too.
-TEST(SafeRewrite, RefusesANameWithNoRoomForTheTemporaryName)
+// The longest name the rewrite makes beside the mailbox, the old content's kept name
+// ".<name>.quillmere-XXXXXX.kept", is the mailbox's with 23 bytes more; a name that leaves no room
+// for them is refused before the mailbox is read, so before a List index error of the pass too.
+TEST(SafeRewrite, RefusesANameWithNoRoomForItsLongestName)
 {
     TempDir dir;
     const long nameMax = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
-    ASSERT_GT(nameMax, 18);
-    for (const long room : {18L, 17L}) {
+    ASSERT_GT(nameMax, 23);
+    for (const long room : {23L, 22L, 18L}) {
         SCOPED_TRACE(room);
         const fs::path file = dir.write(std::string(static_cast<std::size_t>(nameMax - room), 'I'), kOneAttachment);
         const std::string error = errorText([&] { rewriteWhole(file); });
-        if (room == 18) {
+        if (room == 23) {
             EXPECT_EQ(error, "(no error)");
             EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
         } else {
