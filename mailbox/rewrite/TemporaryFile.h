@@ -20,9 +20,9 @@ const FileCalls& systemFileCalls(); ///< the system's own
 class TemporaryFile {
 public:
     /// Creates the file in the mailbox's folder with its resolved file's owner, group, permission
-    /// bits and ACL, or throws cannotCreate naming the mailbox as given; on POSIX, with the other
-    /// extended attributes that the process may set, and where the folder refuses the file, the
-    /// error names the file there.
+    /// bits and ACL, or throws cannotCreate naming the mailbox as given; on POSIX, with its file
+    /// capabilities and the other extended attributes that the process may set, and where the
+    /// folder refuses the file, the error names the file there.
     explicit TemporaryFile(const MailboxFile& mailbox);
     ~TemporaryFile(); ///< removes the file unless it has replaced the target
     TemporaryFile(const TemporaryFile&) = delete;
@@ -33,7 +33,9 @@ public:
     /// Sets the file's modification time to modifiedNs (nanoseconds since 1970, as FileIdentity
     /// holds times); nothing is written after it.
     void setModified(std::int64_t modifiedNs);
-    /// Puts the content on disk; nothing is written after it. Throws cannotCreate.
+    /// Puts the content on disk; nothing is written after it. On POSIX it first gives the file
+    /// again what its writes cleared (set-user-ID and set-group-ID bits, file capabilities) and
+    /// checks that owner, group, mode and capabilities are still the mailbox's. Throws cannotCreate.
     void finish();
     /// Renames the file over the target and puts the rename on disk. On failure the target keeps
     /// its old content, or the error gives the full path of each content. Throws cannotCreate.

@@ -120,6 +120,7 @@ void TemporaryFile::setModified(std::int64_t modifiedNs)
 void TemporaryFile::finish()
 {
     const int fd = static_cast<int>(handle_);
+    keepAfterWriting(fd, target_, shownAs_);
     if (::fsync(fd) != 0)
         throw cannotCreate(shownAs_, systemReason(errno));
     handle_ = -1;
