@@ -9,6 +9,7 @@
 #include "mailbox/lines/LineSource.h"
 #include "mailbox/rewrite/Rewritable.h"
 #include "mailbox/rewrite/SafeRewrite.h"
+#include "mailbox/thunderbird/ServerCache.h"
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include <string>
@@ -120,6 +121,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
                        const ScannedFile& scanned)
 {
     const MailboxFile mailbox = locateMailbox(mailboxPath);
+    refuseServerCache(mailbox);
     refuseWhileMailClientRuns(mailbox);
     InputFile file(mailbox);
     // What the file and its folder alone refuse comes before a byte of the mailbox is read.

@@ -8,6 +8,7 @@
 #include "mailbox/lines/BlockSizes.h"
 #include "mailbox/lines/LineSource.h"
 #include "mailbox/lines/MarkerSearch.h"
+#include "mailbox/thunderbird/ServerCache.h"
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include <optional>
@@ -71,6 +72,7 @@ ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, T
 {
     controls.clearItems();
     const MailboxFile mailbox = locateMailbox(mailboxPath);
+    refuseServerCache(mailbox);
     refuseWhileMailClientRuns(mailbox);
     InputFile file(mailbox);
     LineSource lines(file, {}, controls);

@@ -157,7 +157,7 @@ ProfilePreferences readPreferences(const std::filesystem::path& profile)
     // A server's folder is its "directory-rel" where set, relative to the profile, else its
     // "directory"; user.js is read after prefs.js and wins, as in Thunderbird.
     struct Server {
-        std::string absolute, relative;
+        std::string absolute, relative, type, hostname;
     };
     std::map<std::string, Server> servers;
     ProfilePreferences preferences;
@@ -177,16 +177,24 @@ ProfilePreferences readPreferences(const std::filesystem::path& profile)
                 servers[name.substr(server.size(), name.size() - server.size() - 14)].relative = value;
             } else if (startsWith(name, server) && endsWith(name, ".directory")) {
                 servers[name.substr(server.size(), name.size() - server.size() - 10)].absolute = value;
+            } else if (startsWith(name, server) && endsWith(name, ".type")) {
+                servers[name.substr(server.size(), name.size() - server.size() - 5)].type = value;
+            } else if (startsWith(name, server) && endsWith(name, ".hostname")) {
+                servers[name.substr(server.size(), name.size() - server.size() - 9)].hostname = value;
             }
         }
     }
     constexpr std::string_view inProfile = "[ProfD]";
     for (const auto& [key, server] : servers) {
+        std::filesystem::path folder;
         if (startsWith(server.relative, inProfile))
-            preferences.mailFolders.push_back(
-                (profile / fromUtf8(server.relative.substr(inProfile.size()))).lexically_normal());
+            folder = (profile / fromUtf8(server.relative.substr(inProfile.size()))).lexically_normal();
         else if (!server.absolute.empty())
-            preferences.mailFolders.push_back(fromUtf8(server.absolute).lexically_normal());
+            folder = fromUtf8(server.absolute).lexically_normal();
+        if (folder.empty())
+            continue;
+        preferences.mailFolders.push_back(folder);
+        preferences.servers.push_back(MailServer{folder, server.type, server.hostname});
     }
     preferences.found = found;
     return preferences;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +35,17 @@ std::vector<std::filesystem::path> profilesIn(const std::filesystem::path& home)
 /// The folder of the default profile that a home's profiles.ini names; empty when it names none.
 std::filesystem::path defaultProfileIn(const std::filesystem::path& home);
 
+/// A server of a profile that has a folder: its mail, or the copy Thunderbird keeps of it.
+struct MailServer {
+    std::filesystem::path folder; ///< its directory, as Thunderbird resolves it
+    std::string type;             ///< none (Local Folders), pop3, movemail, imap, nntp, rss, ...
+    std::string hostname;         ///< UTF-8; empty where the profile names none
+};
+
 /// What a profile's prefs.js and user.js set that concerns its mailboxes.
 struct ProfilePreferences {
     std::vector<std::filesystem::path> mailFolders; ///< each server's directory, as Thunderbird resolves it
+    std::vector<MailServer> servers;                ///< the same servers, with their type and host
     std::optional<std::int64_t> leewaySeconds;      ///< mail.db_timestamp_leeway
     bool found = false;                             ///< whether the folder has either file
 };

@@ -7,6 +7,7 @@
 #include "Fixtures.h"
 #include "HeadlessControls.h"
 #include "InterruptingControls.h"
+#include "LayoutFiles.h"
 #include "LockHolder.h"
 #include "TempDir.h"
 #include "mailbox/commands/Removal.h"
@@ -25,17 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Files of a layout, relative to the test's folder; "@" in a text stands for that folder.
-struct File {
-    const char* path;
-    const char* text;
-};
-
-struct Link {
-    const char* path;
-    const char* target; ///< "@" for the test's folder
-};
-
 struct Layout {
     const char* name;
     std::vector<File> files; ///< besides the mailbox; folders are made as needed
@@ -49,15 +39,6 @@ struct Layout {
 void PrintTo(const Layout& layout, std::ostream* out)
 {
     *out << layout.name;
-}
-
-std::string atRoot(std::string text, const fs::path& root)
-{
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
-        text.replace(at, 1, root.string());
-        at += root.string().size() - 1;
-    }
-    return text;
 }
 
 void writeFile(const fs::path& path, const std::string& text)
@@ -105,13 +86,8 @@ TEST_P(ProfileLayout, RefusesTheMailboxesOfALockedProfileThatUsesThem)
     const Layout& layout = GetParam();
     TempDir dir;
     const fs::path root = fs::canonical(dir.path());
-    for (const File& file : layout.files)
-        writeFile(root / file.path, atRoot(file.text, root));
     writeFile(root / (layout.content ? layout.content : layout.mailbox), kOneAttachment);
-    for (const Link& link : layout.links) {
-        fs::create_directories((root / link.path).parent_path());
-        fs::create_symlink(atRoot(link.target, root), root / link.path);
-    }
+    makeLayout(root, layout.files, layout.links);
     fs::create_directories((root / layout.lock).parent_path());
     const HomeAt home(root / "home");
     const fs::path mailbox = root / layout.mailbox;
@@ -132,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     MailClientLock, ProfileLayout,
     testing::Values(
         Layout{"InTheProfile", {}, {}, kInbox, nullptr, kLock, true},
-        Layout{"ImapMail", {}, {}, "home/.thunderbird/p/ImapMail/imap.example.org/INBOX", nullptr, kLock, true},
+        Layout{"APop3AccountsFolder", {}, {}, "home/.thunderbird/p/Mail/pop.example.org/Inbox", nullptr, kLock, true},
         Layout{"ASubfolder", {}, {}, "home/.thunderbird/p/Mail/Local Folders/Archives.sbd/2007", nullptr, kLock, true},
         Layout{"AnotherProfilesLock", {}, {}, kInbox, nullptr, "home/.thunderbird/two/.parentlock", false},
         Layout{"ALockBelowTheMailbox", {}, {}, "home/.thunderbird/p/Mail/Inbox", nullptr,

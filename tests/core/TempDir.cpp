@@ -26,6 +26,7 @@ TempDir::~TempDir()
 std::filesystem::path TempDir::write(std::string_view name, std::string_view bytes) const
 {
     const std::filesystem::path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)

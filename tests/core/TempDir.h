@@ -14,7 +14,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    /// Writes the bytes to a file of that name in the directory and returns its path.
+    /// Writes the bytes to a file of that name in the directory, its folders made as needed,
+    /// and returns its path.
     std::filesystem::path write(std::string_view name, std::string_view bytes) const;
 
 private:

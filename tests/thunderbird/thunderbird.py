@@ -50,6 +50,17 @@ def end_with_the_test():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+def wait_or_kill(process, name, timeout):
+    """Waits for the child, which was asked to end, for up to timeout seconds; then kills its
+    process group."""
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        print("%s (pid %d) did not end; killed" % (name, process.pid))
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -175,12 +186,7 @@ const done = arguments[arguments.length - 1];
             self.client = None
         if kill and self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
-        try:
-            self.process.wait(timeout=STOP_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            print("thunderbird (pid %d) did not end; killed" % self.process.pid)
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
+        wait_or_kill(self.process, "thunderbird", STOP_TIMEOUT)
         self._print_log()
 
     def _log_tail(self):
