@@ -105,7 +105,7 @@ std::string readWhole(const std::filesystem::path& path, bool& found)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-/// Whether the path lies in the folder or is the folder, both resolved.
+/// Whether the path lies in the folder or is the folder, by their names alone.
 bool atOrBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
 {
     auto inPath = path.begin();
@@ -127,12 +127,20 @@ void addFoldersAbove(const std::filesystem::path& file, std::vector<std::filesys
     }
 }
 
-std::filesystem::path resolved(const std::filesystem::path& path)
-{
-    std::error_code error;
-    std::filesystem::path file = std::filesystem::canonical(path, error);
-    return error ? std::filesystem::path() : file;
-}
+/// The folders above a mailbox, each as the file system knows it.
+struct FoldersAbove {
+    std::vector<FileId> ids;
+    std::filesystem::path file; ///< the mailbox's resolved file, for the folders the file system cannot tell
+
+    /// Whether the folder is one of them: the same file, whatever its name; by name only where
+    /// the folder's id cannot be had.
+    bool include(const std::filesystem::path& folder) const
+    {
+        if (const std::optional<FileId> id = fileIdOf(folder))
+            return std::find(ids.begin(), ids.end(), *id) != ids.end();
+        return atOrBelow(file, folder.lexically_normal());
+    }
+};
 
 } // namespace
 
@@ -200,25 +208,27 @@ ProfilePreferences readPreferences(const std::filesystem::path& profile)
     return preferences;
 }
 
-std::vector<std::filesystem::path> profilesUsing(const std::filesystem::path& mailbox,
+std::vector<std::filesystem::path> profilesUsing(const MailboxFile& mailbox,
                                                  const std::vector<std::filesystem::path>& homes)
 {
     std::vector<std::filesystem::path> profiles;
     std::error_code error;
-    const std::filesystem::path given = std::filesystem::absolute(mailbox, error).lexically_normal();
+    const std::filesystem::path given = std::filesystem::absolute(mailbox.given, error).lexically_normal();
     if (!error)
         addFoldersAbove(given, profiles);
-    const std::filesystem::path file = resolved(mailbox);
-    if (!file.empty()) {
-        addFoldersAbove(file, profiles);
+    if (!mailbox.resolved.empty()) {
+        addFoldersAbove(mailbox.resolved, profiles);
+        FoldersAbove above{{}, mailbox.resolved};
+        for (const std::filesystem::path& folder : profiles) {
+            if (const std::optional<FileId> id = fileIdOf(folder))
+                above.ids.push_back(*id);
+        }
         for (const std::filesystem::path& home : homes) {
             for (const std::filesystem::path& profile : profilesIn(home)) {
-                for (const std::filesystem::path& folder : readPreferences(profile).mailFolders) {
-                    if (const std::filesystem::path mail = resolved(folder); !mail.empty() && atOrBelow(file, mail)) {
-                        profiles.push_back(profile);
-                        break;
-                    }
-                }
+                const std::vector<std::filesystem::path> folders = readPreferences(profile).mailFolders;
+                if (above.include(profile) || std::any_of(folders.begin(), folders.end(),
+                                                          [&](const auto& folder) { return above.include(folder); }))
+                    profiles.push_back(profile);
             }
         }
     }
@@ -227,24 +237,23 @@ std::vector<std::filesystem::path> profilesUsing(const std::filesystem::path& ma
     return profiles;
 }
 
-bool mailClientRunning(const std::filesystem::path& mailbox, const std::vector<std::filesystem::path>& homes)
+std::optional<std::string> mailClientRunning(const MailboxFile& mailbox,
+                                             const std::vector<std::filesystem::path>& homes)
 {
-    const std::vector<std::filesystem::path> profiles = profilesUsing(mailbox, homes);
-    return std::any_of(profiles.begin(), profiles.end(), profileLockHeld);
-}
-
-void refuseWhileMailClientRuns(const std::filesystem::path& mailbox)
-{
-    if (mailClientRunning(mailbox))
-        throw cannotOpen(mailbox, kMailClientRunning);
+    for (const std::filesystem::path& profile : profilesUsing(mailbox, homes)) {
+        if (std::optional<std::string> reason = profileInUse(profile))
+            return reason;
+    }
+    return std::nullopt;
 }
 
 void refuseWhileMailClientRuns(const MailboxFile& mailbox)
 {
-    refuseWhileMailClientRuns(mailbox.given);
+    if (const std::optional<std::string> reason = mailClientRunning(mailbox))
+        throw cannotOpen(mailbox.given, *reason);
 }
 
-std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox, std::int64_t oldModifiedNs,
+std::optional<std::int64_t> summaryRedating(const MailboxFile& mailbox, std::int64_t oldModifiedNs,
                                             const std::vector<std::filesystem::path>& homes)
 {
     // Thunderbird keeps the summary beside the name it knows the folder by: the link's where the
@@ -253,7 +262,7 @@ std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox
         std::error_code error;
         return !path.empty() && std::filesystem::exists(path += ".msf", error);
     };
-    if (!hasSummary(mailbox) && !hasSummary(resolved(mailbox)))
+    if (!hasSummary(mailbox.given) && !hasSummary(mailbox.resolved))
         return std::nullopt;
     std::optional<std::int64_t> leeway;
     for (const std::filesystem::path& profile : profilesUsing(mailbox, homes)) {
@@ -269,12 +278,6 @@ std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return std::max(now, past);
-}
-
-std::optional<std::int64_t> summaryRedating(const MailboxFile& mailbox, std::int64_t oldModifiedNs,
-                                            const std::vector<std::filesystem::path>& homes)
-{
-    return summaryRedating(mailbox.given, oldModifiedNs, homes);
 }
 
 } // namespace mailbox

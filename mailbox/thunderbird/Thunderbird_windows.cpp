@@ -35,9 +35,11 @@ std::vector<std::filesystem::path> thunderbirdHomes()
     return homes;
 }
 
-bool profileLockHeld(const std::filesystem::path& profile)
+std::optional<std::string> profileInUse(const std::filesystem::path& profile)
 {
-    return lockedByOther(profile / L"parent.lock");
+    if (lockedByOther(profile / L"parent.lock"))
+        return std::string(kMailClientRunning);
+    return std::nullopt;
 }
 
 } // namespace mailbox

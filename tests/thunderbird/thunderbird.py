@@ -20,6 +20,7 @@ from marionette import Marionette
 START_TIMEOUT = 90  #: seconds from the start until Marionette answers
 STOP_TIMEOUT = 60  #: seconds from the quit until the process has ended
 CHROME = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "chrome.js")).read()
+NO_FCNTL_LOCKS = None  #: the library that takes the fcntl locks away from the profile (run.py sets it)
 
 #: The profile's preferences: no first-run dialogs, nothing fetched, Local Folders in the
 #: profile's own "Mail/Local Folders" so that mailbox files put there are its folders.
@@ -121,10 +122,13 @@ class Thunderbird:
     """One run of Thunderbird on the profile, as a context manager: started on entry, asked to
     quit on exit and waited for; killed by its process id if it does not end."""
 
-    def __init__(self, profile):
+    def __init__(self, profile, fcntl_locks=True):
+        """fcntl_locks=False: the profile as on a file system without fcntl locks, where
+        Thunderbird marks it with its "lock" link alone."""
         self.profile = profile
         self.process = None
         self.client = None
+        self.preload = {} if fcntl_locks else {"LD_PRELOAD": NO_FCNTL_LOCKS}
 
     def __enter__(self):
         port = free_port()
@@ -137,7 +141,7 @@ class Thunderbird:
                  "-profile", self.profile.dir],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                 start_new_session=True, preexec_fn=end_with_the_test,
-                env=dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1", HOME=self.profile.dir))
+                env=dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1", HOME=self.profile.dir, **self.preload))
         try:
             self.client = self._connect(port)
             self.client.start_chrome_session()
@@ -178,6 +182,10 @@ const done = arguments[arguments.length - 1];
             print("quit: %s" % error)
         finally:
             self._end()
+
+    def kill(self):
+        """Ends Thunderbird at once, as a crash does: what it has left in the profile stays."""
+        self._end(kill=True)
 
     def _end(self, kill=False):
         """Waits for the process to end; kill ends it at once (a start that failed)."""
