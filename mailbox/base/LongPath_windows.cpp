@@ -76,6 +76,10 @@ std::filesystem::path canonicalPath(const std::filesystem::path& path, std::erro
 std::filesystem::space_info fileSystemSpace(const std::filesystem::path& folder, std::error_code& error)
 {
     constexpr auto kUnknown = static_cast<std::uintmax_t>(-1);
+    if (folder.empty()) {
+        error = std::make_error_code(std::errc::invalid_argument); // not the current drive's
+        return {kUnknown, kUnknown, kUnknown};
+    }
     std::wstring directory = longPath(folder).native();
     if (!directory.ends_with(L'\\'))
         directory += L'\\'; // as a UNC folder must end

@@ -74,7 +74,8 @@ ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, T
     const MailboxFile mailbox = locateMailbox(mailboxPath);
     refuseServerCache(mailbox);
     refuseWhileMailClientRuns(mailbox);
-    LineSource lines(mailboxPath, {}, controls);
+    InputFile file(mailbox);
+    LineSource lines(file, {}, controls);
     PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
     std::int64_t last = -1; // index of the entry opened most recently
     bool overflow = false;

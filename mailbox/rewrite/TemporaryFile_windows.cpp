@@ -51,20 +51,19 @@ const FileCalls& systemFileCalls()
     return calls;
 }
 
-TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs,
-                             const FileCalls& calls)
-    : target_(target), shownAs_(shownAs)
+TemporaryFile::TemporaryFile(const MailboxFile& mailbox, const FileCalls& calls)
+    : target_(mailbox.resolved), folder_(mailbox.folder), shownAs_(mailbox.given)
 {
     // Replacing needs only the directory's permission: refuse a mailbox that may not be written,
     // as opening it for writing would.
-    const DWORD attributes = ::GetFileAttributesW(longPath(target).c_str());
+    const DWORD attributes = ::GetFileAttributesW(longPath(target_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         throw cannotCreate(shownAs_, systemReason(ERROR_ACCESS_DENIED));
-    const std::wstring stem = L"." + target.filename().wstring() + L".quillmere-";
+    const std::wstring stem = L"." + target_.filename().wstring() + L".quillmere-";
     for (unsigned attempt = 0;; ++attempt) {
         const std::wstring suffix = std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                     std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt);
-        const std::filesystem::path name = target.parent_path() / (stem + suffix);
+        const std::filesystem::path name = folder_ / (stem + suffix);
         // Shared with no one, and open for deleting, which keeps out every program that does not
         // share deleting itself, as scanners do not.
         const HANDLE file = calls.createFile(longPath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,

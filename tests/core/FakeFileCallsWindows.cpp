@@ -168,8 +168,9 @@ const std::vector<NamedCall>& namedCalls()
 void rewriteWith(const std::filesystem::path& file, const mailbox::FileCalls& calls)
 {
     const std::string content = readBytes(file);
-    mailbox::InputFile loaded(file);
-    mailbox::SafeRewrite rewrite(file, loaded.identity(), 2 * content.size(), calls);
+    const mailbox::MailboxFile mailbox = mailbox::locateMailbox(file);
+    mailbox::InputFile loaded(mailbox);
+    mailbox::SafeRewrite rewrite(mailbox, loaded.identity(), 2 * content.size(), calls);
     for (std::size_t start = 0; start < content.size();) {
         const std::size_t end = content.find('\n', start);
         rewrite.write(std::string_view(content).substr(start, end - start));
