@@ -10,16 +10,26 @@ namespace shell {
 
 namespace {
 
-/// Marks a command as running for as long as it lasts, also when it ends by an error.
+/// Marks a command as running for as long as it lasts, also when it ends by an error, and tells
+/// the window of its start and end.
 class RunningScope {
 public:
-    explicit RunningScope(bool& running) : running_(running) { running_ = true; }
-    ~RunningScope() { running_ = false; }
+    RunningScope(bool& running, CommandWindow& window) : running_(running), window_(window)
+    {
+        running_ = true;
+        window_.commandStarts();
+    }
+    ~RunningScope()
+    {
+        running_ = false;
+        window_.commandEnds();
+    }
     RunningScope(const RunningScope&) = delete;
     RunningScope& operator=(const RunningScope&) = delete;
 
 private:
     bool& running_;
+    CommandWindow& window_;
 };
 
 } // namespace
@@ -40,12 +50,12 @@ void MenuCommands::run(MenuCommand command)
             window_.Open1Click();
             break;
         case MenuCommand::List1: {
-            const RunningScope scope(running_);
+            const RunningScope scope(running_, window_);
             List1Click();
             break;
         }
         case MenuCommand::Execute1: {
-            const RunningScope scope(running_);
+            const RunningScope scope(running_, window_);
             Execute1Click();
             break;
         }

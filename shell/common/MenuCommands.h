@@ -24,6 +24,10 @@ public:
     virtual std::filesystem::path mailboxPath() const = 0;
     /// The application's error box holding the text as it stands, modal over the window.
     virtual void showError(std::string_view text) = 0;
+    /// Called on the window's thread as List or Execute! starts, and as it ends, before its
+    /// error box if any.
+    virtual void commandStarts() {}
+    virtual void commandEnds() {}
 };
 
 /// The menu bar's commands, shared by every window. List and Execute! read the path as they
