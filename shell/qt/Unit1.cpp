@@ -8,6 +8,7 @@
 #include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
+#include "SessionEndHold.h"
 #include "WidgetControls.h"
 #include "common/AccessibleNames.h"
 #include "common/InitialDirectory.h"
@@ -132,7 +133,7 @@ void runSelectionCommand(QListWidget& list, shell::SelectionCommand command)
 
 } // namespace
 
-Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
+Tmain::Tmain(QWidget* parent) : QMainWindow(parent), sessionEndHold_(std::make_unique<SessionEndHold>())
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quillmere"));
@@ -281,6 +282,16 @@ void Tmain::showError(std::string_view text)
     // The command has ended; the box's own loop takes what comes, as between commands.
     controls_->paintHeld();
     showErrorBox(this, text);
+}
+
+void Tmain::commandStarts()
+{
+    sessionEndHold_->hold();
+}
+
+void Tmain::commandEnds()
+{
+    sessionEndHold_->release();
 }
 
 void Tmain::showPopupMenu(const QPoint& at)

@@ -14,6 +14,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class SessionEndHold;
 class WidgetControls;
 
 /// The program's one window, `main`: the mailbox path, the list of its messages with a popup
@@ -36,6 +37,8 @@ private:
     void Open1Click() override;
     std::filesystem::path mailboxPath() const override;
     void showError(std::string_view text) override;
+    void commandStarts() override;
+    void commandEnds() override;
 
     void runMenuCommand(shell::MenuCommand command);
     /// What List leaves in the focused list: its first row current, as the focus would make it.
@@ -59,5 +62,6 @@ private:
     QLabel* plik_tEditLabel;                        ///< the path edit's label, above it
     std::unique_ptr<WidgetControls> controls_;      ///< the core's view of the list, the bar and the labels
     std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
+    std::unique_ptr<SessionEndHold> sessionEndHold_; ///< suspend, shutdown and logout held back while a command runs
     bool frameFitted_ = false;
 };
