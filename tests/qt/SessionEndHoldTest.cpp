@@ -16,11 +16,13 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -113,69 +115,81 @@ bool nothingHeldSoon()
     return true;
 }
 
+/// Whether this process has the file open.
+bool holdsOpen(const QString& canonicalPath)
+{
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(descriptors.filePath(name)).symLinkTarget() == canonicalPath)
+            return true;
+    }
+    return false;
+}
+
 /// Asks both services what they hold, over and over on a thread of its own, whatever the
-/// window's thread is doing.
+/// window's thread is doing, and notes whether the command had the mailbox open throughout each
+/// question: the command reads it from its start almost to its end.
 class HoldWatch {
 public:
     struct Look {
-        Clock::time_point asked;
-        Clock::time_point answered;
+        bool mailboxOpen;
         Holds holds;
     };
 
-    HoldWatch() : thread_([this] { watch(); }) {}
+    explicit HoldWatch(const QString& mailbox)
+        : mailbox_(QFileInfo(mailbox).canonicalFilePath()), thread_([this] { watch(); })
+    {
+    }
     ~HoldWatch()
     {
         stop_ = true;
         thread_.join();
     }
 
-    /// The looks asked and answered between the two times.
-    std::vector<Look> between(Clock::time_point start, Clock::time_point end)
+    std::vector<Look> looks()
     {
         const std::lock_guard lock(mutex_);
-        std::vector<Look> within;
-        for (const Look& look : looks_) {
-            if (look.asked > start && look.answered < end)
-                within.push_back(look);
-        }
-        return within;
+        return looks_;
     }
 
 private:
     void watch()
     {
         while (!stop_) {
-            const Clock::time_point asked = Clock::now();
+            const bool openBefore = holdsOpen(mailbox_);
             Holds holds = heldNow();
-            const Clock::time_point answered = Clock::now();
+            const bool open = openBefore && holdsOpen(mailbox_);
             {
                 const std::lock_guard lock(mutex_);
-                looks_.push_back({asked, answered, std::move(holds)});
+                looks_.push_back({open, std::move(holds)});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
+    const QString mailbox_;
     std::mutex mutex_;
     std::vector<Look> looks_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;
 };
 
-/// Checks what the looks within a command saw: enough of them to tell, and both of the command's
-/// holds from some look on (they are taken one after the other) to the command's end.
-void verifyHeldThroughout(const std::vector<HoldWatch::Look>& looks)
+/// Checks what the looks during a command saw: enough of them while it read the mailbox to
+/// tell, both of the command's holds (taken one after the other) in one of them, and from then
+/// on in each look made while it still read.
+void verifyHeldWhileReading(const std::vector<HoldWatch::Look>& looks)
 {
-    QVERIFY2(looks.size() >= 5, qPrintable(QStringLiteral("only %1 looks during the command: is the slow disk preloaded?")
-                                               .arg(looks.size())));
-    auto look = looks.begin();
-    while (look != looks.end() && look->holds != kCommandHolds)
-        ++look;
+    const auto reading = std::count_if(looks.begin(), looks.end(), [](const HoldWatch::Look& seen) { return seen.mailboxOpen; });
+    QVERIFY2(reading >= 5, qPrintable(QStringLiteral("only %1 looks while the command read: is the slow disk preloaded?")
+                                          .arg(reading)));
+    auto look = std::find_if(looks.begin(), looks.end(),
+                             [](const HoldWatch::Look& seen) { return seen.mailboxOpen && seen.holds == kCommandHolds; });
     QVERIFY2(look != looks.end(),
              qPrintable("the command's holds were never seen; at its end: " + described(looks.back().holds)));
-    for (; look != looks.end(); ++look)
-        QCOMPARE(look->holds, kCommandHolds);
+    for (; look != looks.end(); ++look) {
+        if (look->mailboxOpen)
+            QCOMPARE(look->holds, kCommandHolds);
+    }
 }
 
 /// A Thunderbird-like mailbox of 16 MiB, in the folder; its path.
@@ -238,12 +252,10 @@ void SessionEndHoldTest::holdsWhileACommandRuns()
         window->trigger("List1");
     QVERIFY(nothingHeldSoon());
 
-    HoldWatch watch;
-    const Clock::time_point start = Clock::now();
+    HoldWatch watch(mailbox);
     window->trigger(command.constData());
-    const Clock::time_point end = Clock::now();
     QVERIFY(user.boxes.empty());
-    verifyHeldThroughout(watch.between(start, end));
+    verifyHeldWhileReading(watch.looks());
     QVERIFY2(nothingHeldSoon(), qPrintable("still held after the command: " + described(heldNow())));
 }
 
@@ -259,20 +271,17 @@ void SessionEndHoldTest::releasesBeforeTheErrorBox()
     delete window->lista->takeItem(last);
 
     QString text;
-    Clock::time_point boxShown;
     bool releasedForTheBox = false;
     setModalStandIn([&](QDialog& dialog) {
-        boxShown = Clock::now();
         text = qobject_cast<QMessageBox*>(&dialog) ? qobject_cast<QMessageBox*>(&dialog)->text() : QString();
         releasedForTheBox = nothingHeldSoon();
         return int(QMessageBox::Ok);
     });
-    HoldWatch watch;
-    const Clock::time_point start = Clock::now();
+    HoldWatch watch(mailbox);
     window->trigger("Execute1");
     setModalStandIn({});
     QCOMPARE(text, QStringLiteral("List index out of bounds (%1)").arg(last));
-    verifyHeldThroughout(watch.between(start, boxShown));
+    verifyHeldWhileReading(watch.looks());
     QVERIFY2(releasedForTheBox, "still held while the error box was up");
     QVERIFY(readFile(mailbox) == original);
 }
