@@ -9,6 +9,7 @@
 #include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
+#include "PostedCalls.h"
 #include "SessionEndHold.h"
 #include "WidgetControls.h"
 #include "common/AccessibleNames.h"
@@ -216,6 +217,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent), sessionEndHold_(std::make_u
     z = sizedLabel("z", qRect(shell::kZ).topLeft(), client);
 
     setTabOrder(plik_t, lista);
+    posted_ = new PostedCalls(this);
     controls_ = std::make_unique<WidgetControls>(*lista, *ProgressBar1, *ilosc, *procent, *z);
     commands_ = std::make_unique<shell::MenuCommands>(static_cast<shell::CommandWindow&>(*this), *controls_,
                                                       mailbox::wiadomosci, shell::CommandThread::Where::ownThread);
@@ -264,7 +266,7 @@ void Tmain::makeFirstRowCurrent()
 
 void Tmain::post(std::function<void()> onWindowThread)
 {
-    QMetaObject::invokeMethod(this, std::move(onWindowThread), Qt::QueuedConnection);
+    posted_->post(std::move(onWindowThread));
 }
 
 /// The toolkit runs without user input: the window manager's _NET_WM_PING is answered and

@@ -6,7 +6,9 @@
 #include "Application.h"
 #include "Mailboxes.h"
 #include "ModalRecorder.h"
+#include "HeadlessControls.h"
 #include "Window.h"
+#include "common/MenuCommands.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -14,10 +16,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
+#include <QFile>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -33,14 +36,48 @@ QByteArray longMailbox()
            QByteArray("body line\n").repeated(4'000'000) + kThreeMessages;
 }
 
+/// The driver's window: headless controls, the commands on the caller's thread.
+class DriversWindow : public shell::CommandWindow {
+public:
+    explicit DriversWindow(std::filesystem::path path) : path_(std::move(path)) {}
+
+    /// Runs the driver's steps: list, execute, check=ROW,ROW...
+    void run(const QStringList& steps)
+    {
+        for (const QString& step : steps) {
+            if (step == "list")
+                commands_.run(shell::MenuCommand::List1);
+            else if (step == "execute")
+                commands_.run(shell::MenuCommand::Execute1);
+            else
+                for (const QString& row : step.mid(int(std::strlen("check="))).split(','))
+                    controls_.items.at(row.toUInt()).checked = true;
+        }
+    }
+    bool failed() const { return failed_; }
+
+private:
+    void Open1Click() override {}
+    std::filesystem::path mailboxPath() const override { return path_; }
+    void showError(std::string_view) override { failed_ = true; }
+    void post(std::function<void()> onWindowThread) override { onWindowThread(); }
+    void waitForCommand(const std::function<bool()>&) override {}
+
+    std::filesystem::path path_;
+    HeadlessControls controls_;
+    std::unique_ptr<mailbox::Table> table_ = std::make_unique<mailbox::Table>();
+    shell::MenuCommands commands_{*this, controls_, *table_, shell::CommandThread::Where::callersThread};
+    bool failed_ = false;
+};
+
 /// What the driver makes of the mailbox with the steps.
 QByteArray driverResult(const QTemporaryDir& directory, const QByteArray& mailbox, const QStringList& steps)
 {
     const QString copy = writeFile(directory, "DriversCopy", mailbox);
-    QProcess driver;
-    driver.start(QStringLiteral(QUILLMERE_DRIVER), QStringList{"path=" + copy} + steps);
-    if (!driver.waitForFinished(120'000) || driver.exitCode() != 0)
-        qFatal("the driver failed: %s", driver.readAllStandardError().constData());
+    DriversWindow driver(QFile::encodeName(copy).toStdString());
+    driver.run(steps);
+    if (driver.failed())
+        qFatal("the driver's steps failed");
     return readFile(copy);
 }
 
