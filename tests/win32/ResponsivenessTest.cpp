@@ -53,14 +53,6 @@ private:
     std::chrono::milliseconds pause_;
 };
 
-std::string withCrLf(const std::string& text)
-{
-    std::string converted;
-    for (char byte : text)
-        converted += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    return converted;
-}
-
 /// Dispatches what waited in the queue, as the message loop does between commands.
 void takeQueuedMessages()
 {

@@ -80,6 +80,15 @@ std::string utf8(const std::wstring& text)
     return bytes;
 }
 
+std::string withCrLf(const std::string& text)
+{
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 16);
+    for (char byte : text)
+        converted += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return converted;
+}
+
 std::string textOf(HWND window)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');

@@ -52,3 +52,5 @@ void check(HWND list, const std::vector<int>& rows);
 
 /// Wide text as UTF-8, for comparisons in test output.
 std::string utf8(const std::wstring& text);
+/// The bytes with every LF made CR LF, as a rewrite that keeps every line writes them.
+std::string withCrLf(const std::string& text);
