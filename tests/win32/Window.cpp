@@ -71,6 +71,28 @@ RECT Window::placeOf(HWND control) const
     return box;
 }
 
+DestroyWatch::DestroyWatch(HWND window, std::function<void()> atDestroy)
+    : window_(window), atDestroy_(std::move(atDestroy))
+{
+    SetWindowSubclass(window_, procedure, 7, reinterpret_cast<DWORD_PTR>(this));
+}
+
+DestroyWatch::~DestroyWatch()
+{
+    if (IsWindow(window_))
+        RemoveWindowSubclass(window_, procedure, 7);
+}
+
+LRESULT CALLBACK DestroyWatch::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR self)
+{
+    if (message == WM_DESTROY) {
+        RemoveWindowSubclass(window, procedure, 7);
+        reinterpret_cast<DestroyWatch*>(self)->atDestroy_();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 std::string utf8(const std::wstring& text)
 {
     std::string bytes(text.size() * 3, '\0');

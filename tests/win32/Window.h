@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,21 @@ public:
 
 private:
     void click(int row, int x, WPARAM keys);
+};
+
+/// Calls `atDestroy` as the window is destroyed, while its controls are still there.
+class DestroyWatch {
+public:
+    DestroyWatch(HWND window, std::function<void()> atDestroy);
+    ~DestroyWatch();
+    DestroyWatch(const DestroyWatch&) = delete;
+    DestroyWatch& operator=(const DestroyWatch&) = delete;
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
+
+    HWND window_;
+    std::function<void()> atDestroy_;
 };
 
 /// A window's text in UTF-8.
