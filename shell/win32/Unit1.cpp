@@ -244,7 +244,7 @@ void Tmain::onCreate()
     layOut();
     controls_ = std::make_unique<WindowControls>(lista, ProgressBar1, ilosc, procent, z);
     commands_ = std::make_unique<shell::MenuCommands>(static_cast<shell::CommandWindow&>(*this), *controls_,
-                                                      mailbox::wiadomosci);
+                                                      mailbox::wiadomosci, shell::CommandThread::Where::callersThread);
     focused_ = plik_t;
 }
 

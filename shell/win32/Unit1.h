@@ -7,6 +7,7 @@
 #include "OpenDialog.h"
 #include "common/MenuCommands.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,10 @@ private:
     void Open1Click() override;
     std::filesystem::path mailboxPath() const override;
     void showError(std::string_view text) override;
+    /// The commands run on the window's thread, which beats through them: a call is made at
+    /// once, and a command has ended when it returns.
+    void post(std::function<void()> onWindowThread) override { onWindowThread(); }
+    void waitForCommand(const std::function<bool()>&) override {}
     void runSelectionCommand(shell::SelectionCommand command);
 
     HWND child(const wchar_t* className, const wchar_t* text, DWORD style, DWORD extendedStyle, ControlId id);

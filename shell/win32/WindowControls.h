@@ -3,10 +3,10 @@
 
 #include "CheckListBox.h"
 #include "Win32.h"
-#include "mailbox/commands/Controls.h"
+#include "mailbox/commands/Marks.h"
 
 /// The scan's and the removal's view of the window: `lista`, the progress bar and its labels.
-class WindowControls : public mailbox::Controls {
+class WindowControls : public mailbox::ListControls {
 public:
     WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND procent, HWND z);
 

@@ -123,7 +123,7 @@ TEST_P(ProfileLayout, RefusesTheMailboxesOfALockedProfileThatUsesThem)
     EXPECT_EQ(errorText([&] { mailbox::scan(mailbox, controls, *table); }), expected);
     for (auto& item : controls.items)
         item.checked = true;
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }), expected);
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); }), expected);
     EXPECT_EQ(readBytes(mailbox), layout.refused ? kOneAttachment : kOneAttachmentRemoved);
     EXPECT_TRUE(client.holds()) << "the check must leave the client's lock alone";
 }
@@ -265,7 +265,7 @@ TEST(MailClientLock, RefusesTheReplacementWhenAProfileThatUsesTheMailboxStartsDu
     controls.items.at(0).checked = true;
     std::optional<LockHolder> client;
     controls.interruption = [&] { client.emplace(root / kLock); };
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }),
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); }),
               clientRunningText(mailbox));
     EXPECT_TRUE(client.has_value());
     EXPECT_EQ(readBytes(mailbox), kOneAttachment);
