@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowControls.h"
 
-#include "KeepResponding.h"
 #include "Label.h"
 #include "WideText.h"
 #include "common/Charset.h"
@@ -18,6 +17,7 @@ WindowControls::WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND p
 void WindowControls::clearItems()
 {
     lista_.clear();
+    listMadeAnew_ = true;
 }
 
 void WindowControls::addItem(std::string_view text)
@@ -55,17 +55,13 @@ void WindowControls::repaint(Control which)
     HWND target = control(which);
     InvalidateRect(target, nullptr, TRUE);
     UpdateWindow(target);
-    keepResponding();
 }
 
-void WindowControls::heartbeat()
+bool WindowControls::takeListMadeAnew()
 {
-    // A block read or write comes every few milliseconds; a peek every 100 ms is enough.
-    const ULONGLONG now = GetTickCount64();
-    if (now - lastBeat_ < 100)
-        return;
-    lastBeat_ = now;
-    keepResponding();
+    const bool madeAnew = listMadeAnew_;
+    listMadeAnew_ = false;
+    return madeAnew;
 }
 
 HWND WindowControls::label(Label which) const

@@ -5,7 +5,8 @@
 #include "Win32.h"
 #include "mailbox/commands/Marks.h"
 
-/// The scan's and the removal's view of the window: `lista`, the progress bar and its labels.
+/// The window's own controls, on its thread: `lista`, the progress bar and its labels, which the
+/// scan and the removal fill, set and repaint, and the check marks a command copies as it starts.
 class WindowControls : public mailbox::ListControls {
 public:
     WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND procent, HWND z);
@@ -18,8 +19,9 @@ public:
     int position() const override;
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
-    void heartbeat() override;
-    bool beating() const override { return true; }
+
+    /// Whether the list was made anew since the last call: List's rows came under the focus.
+    bool takeListMadeAnew();
 
 private:
     HWND label(mailbox::Label label) const;
@@ -30,5 +32,5 @@ private:
     HWND ilosc_;
     HWND procent_;
     HWND z_;
-    ULONGLONG lastBeat_ = 0; ///< GetTickCount64() at the last keepResponding()
+    bool listMadeAnew_ = false;
 };

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -44,9 +45,9 @@ std::string mailboxOfSix()
     std::string mailbox;
     for (int number = 0; number < kMessages; ++number) {
         const std::string n = std::to_string(number);
-        mailbox += "From - Mon Jan 01 00:00:00 2007\nDate: Mon, 1 Jan 2007 10:00:0" + n +
-                   " +0100\nSubject: Message " + n + "\nContent-Type: multipart/mixed; boundary=\"B" + n +
-                   "\"\n\n--B" + n + "\nContent-Type: text/plain\n\nHello\n--B" + n +
+        mailbox += "From - Mon Jan 01 00:00:00 2007\nDate: Mon, 1 Jan 2007 10:00:0" + n + " +0100\nSubject: Message " +
+                   n + "\nContent-Type: multipart/mixed; boundary=\"B" + n + "\"\n\n--B" + n +
+                   "\nContent-Type: text/plain\n\nHello\n--B" + n +
                    "\nContent-Type: application/octet-stream; name=\"data" + n +
                    ".bin\"\nContent-Transfer-Encoding: base64\n\n" + body + "--B" + n + "--\n\n";
     }
@@ -125,15 +126,6 @@ struct Shown {
     std::vector<int> checked;
 };
 
-VARIANT child(LONG id)
-{
-    VARIANT variant;
-    VariantInit(&variant);
-    variant.vt = VT_I4;
-    variant.lVal = id;
-    return variant;
-}
-
 enum class Arrival { MenuCommand, PopupCommand, RowActions, Close };
 
 /// The rows whose default action the screen reader takes, and the popup command sent.
@@ -198,8 +190,8 @@ struct Cell {
 
 /// The thread of a client of the window: a screen reader, or a program that sends the window a
 /// message. It takes the list's accessible object first, then, once the command's read stalls,
-/// delivers the arrival and notes how long the window took to answer and whether the command
-/// still ran then.
+/// delivers the arrival and notes how long the window took to answer, the ticks the list shows
+/// right after, and whether the command still ran then.
 class Client {
 public:
     Client(const Window& window, const Cell& cell, SlowDisk& disk, const std::atomic<bool>& commandRuns)
@@ -215,6 +207,7 @@ public:
     bool delivered = false;
     bool answeredDuringTheCommand = false;
     Milliseconds answeredIn{0};
+    std::vector<int> checkedMeanwhile;
 
 private:
     void run(const Window& window, const Cell& cell, SlowDisk& disk, const std::atomic<bool>& commandRuns)
@@ -228,6 +221,7 @@ private:
             const auto start = Clock::now();
             delivered = deliver(window, cell, list);
             answeredIn = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+            checkedMeanwhile = checkedRows(window.lista);
             answeredDuringTheCommand = commandRuns;
         }
         if (list)
@@ -301,9 +295,13 @@ TEST_P(DuringCommand, IsAnsweredAtOnceAndTakesEffectAfterTheEnd)
         // What the window held, or left queued, runs now at the latest, as between commands.
         ASSERT_TRUE(pumpUntil([&] { return client.done.load(); }));
         pumpUntil([] { return true; });
+        std::cout << cell.name << ": answered in " << client.answeredIn.count() << " ms\n";
         EXPECT_TRUE(client.delivered);
         EXPECT_TRUE(client.answeredDuringTheCommand);
         EXPECT_LT(client.answeredIn, Milliseconds(1'000));
+        // Nothing was ticked meanwhile: List may have emptied the list, no more.
+        for (int row : client.checkedMeanwhile)
+            EXPECT_EQ(row, 0) << "ticked while the command ran";
     }
     EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
 
@@ -315,17 +313,16 @@ TEST_P(DuringCommand, IsAnsweredAtOnceAndTakesEffectAfterTheEnd)
     EXPECT_EQ(shown.checked, cell.checkedAfter());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DuringCommand,
-    ::testing::Values(Cell{"MenuCommandDuringList", List1, Arrival::MenuCommand},
-                      Cell{"PopupCommandDuringList", List1, Arrival::PopupCommand},
-                      Cell{"RowActionsDuringList", List1, Arrival::RowActions},
-                      Cell{"CloseDuringList", List1, Arrival::Close},
-                      Cell{"MenuCommandDuringExecute", Execute1, Arrival::MenuCommand},
-                      Cell{"PopupCommandDuringExecute", Execute1, Arrival::PopupCommand},
-                      Cell{"RowActionsDuringExecute", Execute1, Arrival::RowActions},
-                      Cell{"CloseDuringExecute", Execute1, Arrival::Close}),
-    [](const ::testing::TestParamInfo<Cell>& cell) { return std::string(cell.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DuringCommand,
+                         ::testing::Values(Cell{"MenuCommandDuringList", List1, Arrival::MenuCommand},
+                                           Cell{"PopupCommandDuringList", List1, Arrival::PopupCommand},
+                                           Cell{"RowActionsDuringList", List1, Arrival::RowActions},
+                                           Cell{"CloseDuringList", List1, Arrival::Close},
+                                           Cell{"MenuCommandDuringExecute", Execute1, Arrival::MenuCommand},
+                                           Cell{"PopupCommandDuringExecute", Execute1, Arrival::PopupCommand},
+                                           Cell{"RowActionsDuringExecute", Execute1, Arrival::RowActions},
+                                           Cell{"CloseDuringExecute", Execute1, Arrival::Close}),
+                         [](const ::testing::TestParamInfo<Cell>& cell) { return std::string(cell.param.name); });
 
 /// The error box over the window, read and dismissed as a user does: it is looked for once the
 /// close has been sent, read, left up for a moment and answered with its OK button.
@@ -368,8 +365,7 @@ TEST(DuringCommand, ACloseDuringAFailingExecuteWaitsForTheErrorBoxToBeDismissed)
     std::thread userThread([&] {
         if (disk.waitForStall(Milliseconds(10'000))) {
             DWORD_PTR result = 0;
-            user.closeAnswered =
-                SendMessageTimeoutW(window.window, WM_CLOSE, 0, 0, SMTO_BLOCK, 10'000, &result) != 0;
+            user.closeAnswered = SendMessageTimeoutW(window.window, WM_CLOSE, 0, 0, SMTO_BLOCK, 10'000, &result) != 0;
             // The real message box, as the error box shows it: modal over the window.
             HWND box = nullptr;
             user.seen = waitFor([&] { return (box = findWindow(L"#32770", window.window, GetCurrentProcessId())); });

@@ -2,11 +2,12 @@
 // The window on a slow disk (reads of 30 ms per MiB, syncs at 20 MB/s, as a USB stick or an old
 // laptop disk): through List and Execute! of a mailbox whose line count alone and whose sync
 // alone each outlast the system's five seconds of patience, the window is never reported hung;
-// nor is it through a single read that stalls seven seconds. During a command Windows is told why the session may not end; the reason goes with the command.
+// nor is it through a single read that stalls seven seconds. During a command Windows is told why the session may not
+// end; the reason goes with the command.
 
+#include "SlowDisk.h"
 #include "ImportPatch.h"
 #include "ModalRecorder.h"
-#include "SlowDisk.h"
 #include "TempDir.h"
 #include "Window.h"
 
@@ -81,9 +82,9 @@ private:
 /// What a watcher saw of the window while a command ran.
 struct Watched {
     Milliseconds took{0};
-    Milliseconds longestHung{0};      ///< the longest stretch of IsHungAppWindow true
+    Milliseconds longestHung{0};       ///< the longest stretch of IsHungAppWindow true
     Milliseconds longestUnanswered{0}; ///< the longest wait for an answer to WM_NULL
-    std::wstring reasonMeanwhile;     ///< the shutdown block reason seen during the command
+    std::wstring reasonMeanwhile;      ///< the shutdown block reason seen during the command
 };
 
 /// Runs the command on this thread while two others ask as the system does whether the window
@@ -99,7 +100,8 @@ Watched watch(Window& window, CommandId command)
             if (IsHungAppWindow(window.window)) {
                 if (!hungSince)
                     hungSince = now;
-                seen.longestHung = std::max(seen.longestHung, std::chrono::duration_cast<Milliseconds>(now - *hungSince));
+                seen.longestHung =
+                    std::max(seen.longestHung, std::chrono::duration_cast<Milliseconds>(now - *hungSince));
             } else {
                 hungSince.reset();
             }
@@ -149,9 +151,9 @@ std::string mailboxOf(int messages)
     mailbox.reserve(static_cast<std::size_t>(messages + 1) << 20);
     for (int number = 0; number < messages; ++number) {
         const std::string n = std::to_string(number);
-        mailbox += "From - Mon Jan 01 00:00:00 2007\nDate: Mon, 1 Jan 2007 10:00:" + n +
-                   " +0100\nSubject: Message " + n + "\nContent-Type: multipart/mixed; boundary=\"B" + n +
-                   "\"\n\n--B" + n + "\nContent-Type: application/octet-stream; name=\"data" + n +
+        mailbox += "From - Mon Jan 01 00:00:00 2007\nDate: Mon, 1 Jan 2007 10:00:" + n + " +0100\nSubject: Message " +
+                   n + "\nContent-Type: multipart/mixed; boundary=\"B" + n + "\"\n\n--B" + n +
+                   "\nContent-Type: application/octet-stream; name=\"data" + n +
                    ".bin\"\nContent-Transfer-Encoding: base64\n\n" + body + "--B" + n + "--\n\n";
     }
     return mailbox;
@@ -163,15 +165,26 @@ void report(const char* command, const Watched& seen)
               << " ms, longest unanswered WM_NULL " << seen.longestUnanswered.count() << " ms\n";
 }
 
-TEST(SlowDisk, ListAndExecuteAreNeverHungAndGiveTheShutdownReason)
-{
+/// The window with the path of a mailbox of that many messages in its edit.
+struct WindowOnAMailbox {
+    explicit WindowOnAMailbox(int messages)
+        : original(mailboxOf(messages)), mailbox(directory.write("Inbox", original))
+    {
+        window.setPath(mailbox);
+    }
+
     TempDir directory;
     Window window;
     ModalRecorder user; // no error box is expected
+    std::string original;
+    std::filesystem::path mailbox;
+};
+
+TEST(SlowDisk, ListAndExecuteAreNeverHungAndGiveTheShutdownReason)
+{
+    WindowOnAMailbox on(180);
+    auto& [directory, window, user, original, mailbox] = on;
     ASSERT_NE(window.window, nullptr);
-    const std::string original = mailboxOf(180);
-    const auto mailbox = directory.write("Inbox", original);
-    window.setPath(mailbox);
     const ShutdownReasons reasons;
     SlowDisk disk(std::chrono::microseconds(30'000), 20'000'000);
 
@@ -200,13 +213,9 @@ TEST(SlowDisk, ListAndExecuteAreNeverHungAndGiveTheShutdownReason)
 
 TEST(SlowDisk, AReadThatStallsSevenSecondsLeavesTheWindowAnswering)
 {
-    TempDir directory;
-    Window window;
-    ModalRecorder user; // no error box is expected
+    WindowOnAMailbox on(4);
+    auto& [directory, window, user, original, mailbox] = on;
     ASSERT_NE(window.window, nullptr);
-    const std::string original = mailboxOf(4);
-    const auto mailbox = directory.write("Inbox", original);
-    window.setPath(mailbox);
     SlowDisk disk;
 
     // One read of each command does not come back for seven seconds: longer than the five after

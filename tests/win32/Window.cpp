@@ -106,8 +106,8 @@ std::string withCrLf(const std::string& text)
 {
     std::string converted;
     converted.reserve(text.size() + text.size() / 16);
-    for (char byte : text)
-        converted += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    for (char c : text)
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return converted;
 }
 

@@ -50,7 +50,8 @@ public:
     DestroyWatch& operator=(const DestroyWatch&) = delete;
 
 private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self);
 
     HWND window_;
     std::function<void()> atDestroy_;
