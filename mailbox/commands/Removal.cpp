@@ -2,11 +2,14 @@
 #include "mailbox/commands/Removal.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/MailboxFile.h"
 #include "mailbox/commands/LineFacts.h"
 #include "mailbox/commands/Progress.h"
 #include "mailbox/commands/RemovalRule.h"
 #include "mailbox/lines/LineSource.h"
+#include "mailbox/rewrite/Rewritable.h"
 #include "mailbox/rewrite/SafeRewrite.h"
+#include "mailbox/thunderbird/ServerCache.h"
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include <string>
@@ -118,31 +121,36 @@ void removalPass(LineSource& lines, Controls& controls, const Table& table, cons
 void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table,
                        const Marks& marks, const ScannedFile& scanned)
 {
-    refuseWhileMailClientRuns(mailboxPath);
-    LineSource lines(mailboxPath, scanned, controls);
+    const MailboxFile mailbox = locateMailbox(mailboxPath);
+    refuseServerCache(mailbox);
+    refuseWhileMailClientRuns(mailbox);
+    InputFile file(mailbox);
+    // What the file and its folder alone refuse comes before a byte of the mailbox is read.
+    checkRewritable(mailbox);
+    LineSource lines(file, scanned, controls);
     controls.setCaption(Label::z, std::to_string(lines.count()));
 
     // Every line may gain a byte when its break becomes CR LF. Where even that does not fit, a
     // pass that writes nothing finds the exact size, as removing attachments is what frees a full disk.
     std::uintmax_t newSize = lines.identity().size + static_cast<std::uintmax_t>(lines.count());
-    if (!hasRoomFor(mailboxPath, newSize)) {
+    if (!hasRoomFor(mailbox, newSize)) {
         SizeCount size;
         removalPass(lines, controls, table, marks, size);
         newSize = size.bytes;
-        if (!hasRoomFor(mailboxPath, newSize))
-            throw notEnoughSpace(mailboxPath);
+        if (!hasRoomFor(mailbox, newSize))
+            throw notEnoughSpace(mailbox.given);
         lines.restart();
     }
-    SafeRewrite output(mailboxPath, lines.identity(), newSize, systemFileCalls(), controls);
+    SafeRewrite output(mailbox, lines.identity(), newSize, systemFileCalls(), controls);
     removalPass(lines, controls, table, marks, output);
     // With every line kept and the size unchanged, every break was CR LF already: the bytes are
     // the same, and so is Thunderbird's summary of them.
     if (output.size() == lines.identity().size && output.lines() != lines.count()) {
-        if (const auto modifiedNs = summaryRedating(mailboxPath, lines.identity().modifiedNs))
+        if (const auto modifiedNs = summaryRedating(mailbox, lines.identity().modifiedNs))
             output.dateAt(*modifiedNs);
     }
     // A mail client started while the pass ran must not have the file replaced under it.
-    output.commit(lines.file(), [&] { refuseWhileMailClientRuns(mailboxPath); });
+    output.commit(file, [&] { refuseWhileMailClientRuns(mailbox); });
 }
 
 } // namespace mailbox

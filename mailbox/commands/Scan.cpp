@@ -3,10 +3,12 @@
 
 #include "mailbox/base/Ascii.h"
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/MailboxFile.h"
 #include "mailbox/commands/Progress.h"
 #include "mailbox/lines/BlockSizes.h"
 #include "mailbox/lines/LineSource.h"
 #include "mailbox/lines/MarkerSearch.h"
+#include "mailbox/thunderbird/ServerCache.h"
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include <optional>
@@ -69,8 +71,11 @@ private:
 ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, Table& table)
 {
     controls.clearItems();
-    refuseWhileMailClientRuns(mailboxPath);
-    LineSource lines(mailboxPath, {}, controls);
+    const MailboxFile mailbox = locateMailbox(mailboxPath);
+    refuseServerCache(mailbox);
+    refuseWhileMailClientRuns(mailbox);
+    InputFile file(mailbox);
+    LineSource lines(file, {}, controls);
     PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
     std::int64_t last = -1; // index of the entry opened most recently
     bool overflow = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailbox/base/MailboxFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,10 +21,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-/// A regular file opened for reading only.
+/// A regular file opened for reading only: the mailbox's resolved file. Where the file opened is
+/// not the one located (the name was given to another file in between, or led nowhere then),
+/// nothing is read: it throws cannotOpen with kChangedMeanwhile, as when the mailbox changes
+/// between two reads.
 class InputFile {
 public:
-    explicit InputFile(const std::filesystem::path& path); ///< throws cannotOpen
+    explicit InputFile(const MailboxFile& mailbox); ///< throws cannotOpen naming mailbox.given
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -33,11 +38,13 @@ public:
     /// Before the destructor too: Windows replaces no file that is still open.
     void close();
     const FileIdentity& identity() const { return identity_; }
+    const std::filesystem::path& name() const { return name_; } ///< as the user named it, for the error texts
     /// Whether the file was last changed before the clock's tick in which it was opened, so that
     /// any later change shows in its identity even where time stamps are as coarse as the tick.
     bool settled() const { return settled_; }
 
 private:
+    std::filesystem::path name_;
     std::intptr_t handle_ = -1; ///< a descriptor, or a Windows handle
     FileIdentity identity_;
     bool settled_ = false;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,29 +27,33 @@ FileIdentity identityOf(const struct stat& st)
 
 } // namespace
 
-InputFile::InputFile(const std::filesystem::path& path)
+InputFile::InputFile(const MailboxFile& mailbox) : name_(mailbox.given)
 {
     // The kernel stamps changes with this clock's tick (or a finer time within it), so a change
     // after this moment gets a change time from this tick on.
     struct timespec opened {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &opened);
+    // A name that led nowhere is opened as given, so that the system says why.
+    const std::filesystem::path& path = mailbox.resolved.empty() ? mailbox.given : mailbox.resolved;
     // Non-blocking, so that a FIFO named by mistake cannot hang the window at open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        throw cannotOpen(path, systemReason(errno));
+        throw cannotOpen(name_, systemReason(errno));
     struct stat st {};
-    int problem = 0;
+    std::string refusal;
     if (::fstat(fd, &st) != 0)
-        problem = errno;
+        refusal = systemReason(errno);
+    else if (FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} != mailbox.id)
+        refusal = kChangedMeanwhile;
     else if (S_ISDIR(st.st_mode))
-        problem = EISDIR;
+        refusal = systemReason(EISDIR);
     else if (!S_ISREG(st.st_mode))
-        problem = EINVAL;
+        refusal = systemReason(EINVAL);
     else if (::fcntl(fd, F_SETFL, 0) != 0)
-        problem = errno;
-    if (problem != 0) {
+        refusal = systemReason(errno);
+    if (!refusal.empty()) {
         ::close(fd);
-        throw cannotOpen(path, systemReason(problem));
+        throw cannotOpen(name_, refusal);
     }
     identity_ = identityOf(st);
     settled_ = identity_.changedNs < nanoseconds(opened);

@@ -2,6 +2,7 @@
 #include "mailbox/lines/InputFile.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/LongPath.h"
 #include "mailbox/base/WindowsApi.h"
 
 #include <algorithm>
@@ -20,21 +21,27 @@ FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
 
 } // namespace
 
-InputFile::InputFile(const std::filesystem::path& path)
+InputFile::InputFile(const MailboxFile& mailbox) : name_(mailbox.given)
 {
+    // A name that led nowhere is opened as given, so that the system says why.
+    const std::filesystem::path& path = mailbox.resolved.empty() ? mailbox.given : mailbox.resolved;
     // Shared for reading only, so the file cannot be opened while another program writes it.
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const HANDLE file = ::CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        throw cannotOpen(path, systemReason(static_cast<int>(::GetLastError())));
+        throw cannotOpen(name_, systemReason(static_cast<int>(::GetLastError())));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file, &info)) {
         const auto reason = static_cast<int>(::GetLastError());
         ::CloseHandle(file);
-        throw cannotOpen(path, systemReason(reason));
+        throw cannotOpen(name_, systemReason(reason));
+    }
+    identity_ = identityOf(info);
+    if (FileId{identity_.device, identity_.inode} != mailbox.id) {
+        ::CloseHandle(file);
+        throw cannotOpen(name_, kChangedMeanwhile);
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
-    identity_ = identityOf(info);
 }
 
 InputFile::~InputFile()
@@ -66,8 +73,8 @@ void InputFile::rewind()
 
 bool currentIdentity(const std::filesystem::path& path, FileIdentity& identity)
 {
-    const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = ::CreateFileW(longPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info{};

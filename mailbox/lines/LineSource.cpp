@@ -28,8 +28,8 @@ void LineSource::FreeAligned::operator()(char* bytes) const
     ::operator delete[](bytes, std::align_val_t{kReadAlignment});
 }
 
-LineSource::LineSource(const std::filesystem::path& path, const ScannedFile& scanned, Heartbeat& heartbeat)
-    : path_(path), heartbeat_(heartbeat), file_(path), breaks_(lineBreaks()),
+LineSource::LineSource(InputFile& file, const ScannedFile& scanned, Heartbeat& heartbeat)
+    : file_(file), heartbeat_(heartbeat), breaks_(lineBreaks()),
       buffer_(static_cast<char*>(::operator new[](kCapacity, std::align_val_t{kReadAlignment})))
 {
     if (scanned.lines >= 0 && scanned.identity == file_.identity()) {
@@ -166,7 +166,7 @@ void LineSource::deliver(std::int64_t lines)
 
 void LineSource::changedMeanwhile() const
 {
-    throw cannotOpen(path_, kChangedMeanwhile);
+    throw cannotOpen(file_.name(), kChangedMeanwhile);
 }
 
 } // namespace mailbox

@@ -7,7 +7,6 @@
 #include "mailbox/lines/ScannedFile.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -26,17 +25,15 @@ struct LinePiece {
 /// counted, or fewer, throws cannotOpen with kChangedMeanwhile.
 class LineSource {
 public:
-    /// Opens the file and counts its lines, unless `scanned` holds the count of this very file;
-    /// beats at every block read. Throws cannotOpen.
-    explicit LineSource(const std::filesystem::path& path, const ScannedFile& scanned = {},
-                        Heartbeat& heartbeat = noHeartbeat());
+    /// Counts the lines of the opened file, unless `scanned` holds the count of this very file;
+    /// beats at every block read. The file outlives the source.
+    explicit LineSource(InputFile& file, const ScannedFile& scanned = {}, Heartbeat& heartbeat = noHeartbeat());
 
     std::int64_t count() const { return count_; }
     const FileIdentity& identity() const { return file_.identity(); }
     /// The identity and the count, for a later command to reuse; no count where the file may
     /// still change within its time stamps' tick.
     ScannedFile scanned() const;
-    InputFile& file() { return file_; }
 
     /// The next piece of the current line, or the first of the next line; valid until the next
     /// call. False after the last line.
@@ -63,9 +60,8 @@ private:
     void deliver(std::int64_t lines); ///< counts lines handed out; throws where there are more than counted
     [[noreturn]] void changedMeanwhile() const;
 
-    std::filesystem::path path_;
+    InputFile& file_;
     Heartbeat& heartbeat_;
-    InputFile file_;
     const LineBreakForm& breaks_;
     std::int64_t count_ = 0;
     std::int64_t delivered_ = 0;  ///< lines handed out in this pass

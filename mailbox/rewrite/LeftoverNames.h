@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::filesystem::path temporaryPattern(const std::filesystem::path& target);
 std::filesystem::path oldContentName(const std::filesystem::path& temporary);
 /// The old content's name once an error has named it; never tidied away.
 std::filesystem::path keptName(const std::filesystem::path& temporary);
+/// The length of the longest of these names, in the file system's bytes. None may pass the
+/// folder's limit: without its second name, the old content would have none left after a failed
+/// directory sync.
+std::size_t longestNameBeside(const std::filesystem::path& target);
 
 /// Whether a file name beside the mailbox named base is a temporary name made from its pattern,
 /// or that name's old-content name.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailbox/rewrite/LeftoverNames.h"
 
+#include <algorithm>
 #include <string>
 
 namespace mailbox {
@@ -31,6 +32,13 @@ std::filesystem::path oldContentName(const std::filesystem::path& temporary)
 std::filesystem::path keptName(const std::filesystem::path& temporary)
 {
     return temporary.native() + ".kept";
+}
+
+std::size_t longestNameBeside(const std::filesystem::path& target)
+{
+    const std::filesystem::path temporary = temporaryPattern(target);
+    return std::max({temporary.filename().native().size(), oldContentName(temporary).filename().native().size(),
+                     keptName(temporary).filename().native().size()});
 }
 
 bool isLeftoverName(std::string_view name, std::string_view base)

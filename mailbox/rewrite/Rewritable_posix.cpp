@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +27,8 @@ namespace {
 
 /// The extended attribute that holds a file's access ACL.
 constexpr const char* kAccessAcl = "system.posix_acl_access";
+/// The one that holds its file capabilities, which the kernel takes away at every write and chown.
+constexpr const char* kCapabilities = "security.capability";
 
 std::string userText(uid_t uid)
 {
@@ -65,6 +68,7 @@ std::string modeNotKept(mode_t mode)
 }
 
 constexpr std::string_view kAclNotKept = "The mailbox's access control list cannot be kept";
+constexpr std::string_view kCapabilitiesNotKept = "The mailbox's file capabilities cannot be kept";
 
 /// Where the process may not set it, what cannot be kept; any other failure is the system's own.
 Error notKept(const std::filesystem::path& shownAs, const std::string& reason, int cause)
@@ -72,13 +76,14 @@ Error notKept(const std::filesystem::path& shownAs, const std::string& reason, i
     return cannotCreate(shownAs, cause == EPERM ? reason : systemReason(cause));
 }
 
-bool mayChangeOwners()
+/// Whether the process has the capability in effect (CAP_CHOWN, CAP_FSETID, CAP_SETFCAP).
+bool hasCapability(int capability)
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
     if (::syscall(SYS_capget, &header, data) != 0)
         return ::geteuid() == 0;
-    return (data[CAP_TO_INDEX(CAP_CHOWN)].effective & CAP_TO_MASK(CAP_CHOWN)) != 0;
+    return (data[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
 }
 
 bool inGroup(gid_t gid)
@@ -104,7 +109,7 @@ bool inGroup(gid_t gid)
 /// file itself decides there (keepMetadata).
 void refuseLostOwnership(const struct statx& file, const struct statx& folder, const std::filesystem::path& shownAs)
 {
-    const bool privileged = mayChangeOwners();
+    const bool privileged = hasCapability(CAP_CHOWN);
     const bool ownerLost = file.stx_uid != ::geteuid() && file.stx_uid != folder.stx_uid && !privileged;
     const gid_t newGroup = (folder.stx_mode & S_ISGID) != 0 ? folder.stx_gid : ::getegid();
     const bool groupLost =
@@ -137,7 +142,45 @@ bool isMountPoint(const struct statx& file, const struct statx& folder)
     return file.stx_dev_major != folder.stx_dev_major || file.stx_dev_minor != folder.stx_dev_minor;
 }
 
-/// Copies the extended attributes other than the access ACL that the process may set.
+bool noAttribute(int error)
+{
+    return error == ENODATA || error == EOPNOTSUPP;
+}
+
+/// An extended attribute's value as `get` reads it (getxattr or fgetxattr on one file and name);
+/// nothing where the file has none, or its file system no such attributes. Any other failure
+/// refuses the rewrite with `reason`, where the process may not read it, or the system's own.
+template <class Get>
+std::optional<std::vector<char>> readAttribute(Get get, const std::filesystem::path& shownAs, std::string_view reason)
+{
+    const ssize_t size = get(nullptr, 0);
+    std::vector<char> value(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const ssize_t got = size < 0 ? size : get(value.data(), value.size());
+    if (got >= 0) {
+        value.resize(static_cast<std::size_t>(got));
+        return value;
+    }
+    if (noAttribute(errno))
+        return std::nullopt;
+    throw notKept(shownAs, std::string(reason), errno);
+}
+
+std::optional<std::vector<char>> attributeOf(const std::filesystem::path& file, const char* name,
+                                             const std::filesystem::path& shownAs, std::string_view reason)
+{
+    return readAttribute([&](char* into, std::size_t size) { return ::getxattr(file.c_str(), name, into, size); },
+                         shownAs, reason);
+}
+
+std::optional<std::vector<char>> attributeOf(int fd, const char* name, const std::filesystem::path& shownAs,
+                                             std::string_view reason)
+{
+    return readAttribute([&](char* into, std::size_t size) { return ::fgetxattr(fd, name, into, size); }, shownAs,
+                         reason);
+}
+
+/// Copies the extended attributes other than the access ACL and the file capabilities (each kept
+/// exactly, or refused) that the process may set.
 void copyExtendedAttributes(const char* from, int toFd)
 {
     const ssize_t listSize = ::listxattr(from, nullptr, 0);
@@ -147,7 +190,7 @@ void copyExtendedAttributes(const char* from, int toFd)
     const ssize_t got = ::listxattr(from, names.data(), names.size());
     for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
         const char* name = names.data() + at;
-        if (std::strcmp(name, kAccessAcl) == 0)
+        if (std::strcmp(name, kAccessAcl) == 0 || std::strcmp(name, kCapabilities) == 0)
             continue;
         const ssize_t valueSize = ::getxattr(from, name, nullptr, 0);
         if (valueSize < 0)
@@ -159,33 +202,29 @@ void copyExtendedAttributes(const char* from, int toFd)
     }
 }
 
-bool noAcls(int error)
-{
-    return error == ENODATA || error == EOPNOTSUPP;
-}
-
 /// Gives the new file the target's access ACL, or none where the target has none: a file made in
 /// a folder with a default ACL starts with one that may let others read it.
-void keepAccessAcl(const char* from, int toFd, const std::filesystem::path& shownAs)
+void keepAccessAcl(const std::filesystem::path& target, int toFd, const std::filesystem::path& shownAs)
 {
-    std::vector<char> value(256);
-    ssize_t size = ::getxattr(from, kAccessAcl, value.data(), value.size());
-    if (size < 0 && errno == ERANGE) {
-        size = ::getxattr(from, kAccessAcl, nullptr, 0);
-        if (size >= 0) {
-            value.resize(static_cast<std::size_t>(size));
-            size = ::getxattr(from, kAccessAcl, value.data(), value.size());
-        }
-    }
-    if (size >= 0) {
-        if (::fsetxattr(toFd, kAccessAcl, value.data(), static_cast<std::size_t>(size), 0) != 0)
+    if (const auto acl = attributeOf(target, kAccessAcl, shownAs, kAclNotKept)) {
+        if (::fsetxattr(toFd, kAccessAcl, acl->data(), acl->size(), 0) != 0)
             throw notKept(shownAs, std::string(kAclNotKept), errno);
         return;
     }
-    if (!noAcls(errno))
+    if (::fgetxattr(toFd, kAccessAcl, nullptr, 0) >= 0 && ::fremovexattr(toFd, kAccessAcl) != 0 &&
+        !noAttribute(errno))
         throw notKept(shownAs, std::string(kAclNotKept), errno);
-    if (::fgetxattr(toFd, kAccessAcl, nullptr, 0) >= 0 && ::fremovexattr(toFd, kAccessAcl) != 0 && !noAcls(errno))
-        throw notKept(shownAs, std::string(kAclNotKept), errno);
+}
+
+/// Gives the new file the target's file capabilities where it has any (a new file has none);
+/// returns them, for the check that they stayed.
+std::optional<std::vector<char>> keepCapabilities(const std::filesystem::path& target, int toFd,
+                                                  const std::filesystem::path& shownAs)
+{
+    auto capabilities = attributeOf(target, kCapabilities, shownAs, kCapabilitiesNotKept);
+    if (capabilities && ::fsetxattr(toFd, kCapabilities, capabilities->data(), capabilities->size(), 0) != 0)
+        throw notKept(shownAs, std::string(kCapabilitiesNotKept), errno);
+    return capabilities;
 }
 
 void statusOf(int fd, struct stat& status, const std::filesystem::path& shownAs)
@@ -194,36 +233,75 @@ void statusOf(int fd, struct stat& status, const std::filesystem::path& shownAs)
         throw cannotCreate(shownAs, systemReason(errno));
 }
 
+struct stat statusOf(const std::filesystem::path& target, const std::filesystem::path& shownAs)
+{
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0)
+        throw cannotCreate(shownAs, systemReason(errno));
+    return status;
+}
+
+/// Gives the new file the original's permission bits, set-id bits included, where it has others.
+void keepMode(int fd, const struct stat& original, const std::filesystem::path& shownAs)
+{
+    struct stat own {};
+    statusOf(fd, own, shownAs);
+    if ((own.st_mode & 07777) != (original.st_mode & 07777) && ::fchmod(fd, original.st_mode & 07777) != 0)
+        throw notKept(shownAs, modeNotKept(original.st_mode), errno);
+}
+
+/// Refuses what the system quietly did not do: a set-group-ID bit is dropped for a group the
+/// process is not in, some file systems ignore owners, and a write takes set-id bits and file
+/// capabilities away.
+void requireKept(int fd, const struct stat& original, const std::optional<std::vector<char>>& capabilities,
+                 const std::filesystem::path& shownAs)
+{
+    struct stat own {};
+    statusOf(fd, own, shownAs);
+    if (own.st_uid != original.st_uid || own.st_gid != original.st_gid)
+        throw cannotCreate(shownAs, ownershipNotKept(original.st_uid, original.st_gid, own.st_uid != original.st_uid,
+                                                     own.st_gid != original.st_gid));
+    if ((own.st_mode & 07777) != (original.st_mode & 07777))
+        throw cannotCreate(shownAs, modeNotKept(original.st_mode));
+    if (capabilities && attributeOf(fd, kCapabilities, shownAs, kCapabilitiesNotKept) != capabilities)
+        throw cannotCreate(shownAs, std::string(kCapabilitiesNotKept));
+}
+
 } // namespace
 
-void checkRewritable(const std::filesystem::path& target, const std::filesystem::path& shownAs)
+void checkRewritable(const MailboxFile& mailbox)
 {
-    const std::filesystem::path folder = target.parent_path();
+    const std::filesystem::path& target = mailbox.resolved;
+    const std::filesystem::path& shownAs = mailbox.given;
     struct statx file {};
     struct statx directory {};
     if (::statx(AT_FDCWD, target.c_str(), 0, STATX_BASIC_STATS, &file) != 0 ||
-        ::statx(AT_FDCWD, folder.c_str(), 0, STATX_BASIC_STATS, &directory) != 0)
+        ::statx(AT_FDCWD, mailbox.folder.c_str(), 0, STATX_BASIC_STATS, &directory) != 0)
         throw cannotCreate(shownAs, systemReason(errno));
     if (isMountPoint(file, directory))
         throw cannotCreate(shownAs, "The mailbox is a mount point and cannot be replaced");
     refuseFixed(file, "The mailbox", " and cannot be replaced", shownAs);
     refuseFixed(directory, "The mailbox's folder", ", so the mailbox cannot be replaced", shownAs);
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const long nameMax = ::pathconf(mailbox.folder.c_str(), _PC_NAME_MAX);
     const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : NAME_MAX;
-    if (temporaryPattern(target).filename().native().size() > limit)
+    if (longestNameBeside(target) > limit)
         throw cannotCreate(shownAs, "The mailbox's name is too long for a temporary file beside it");
     // The rename needs only the folder's permission: refuse a mailbox the process may not write,
     // as opening it for writing would.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw cannotCreate(shownAs, systemReason(errno));
     refuseLostOwnership(file, directory, shownAs);
+    // The new file has the mailbox's group by now, and the system drops a set-group-ID bit that a
+    // process outside that group sets.
+    if ((file.stx_mode & S_ISGID) != 0 && !inGroup(file.stx_gid) && !hasCapability(CAP_FSETID))
+        throw cannotCreate(shownAs, modeNotKept(file.stx_mode));
+    if (attributeOf(target, kCapabilities, shownAs, kCapabilitiesNotKept) && !hasCapability(CAP_SETFCAP))
+        throw cannotCreate(shownAs, std::string(kCapabilitiesNotKept));
 }
 
 void keepMetadata(int fd, const std::filesystem::path& target, const std::filesystem::path& shownAs)
 {
-    struct stat original {};
-    if (::stat(target.c_str(), &original) != 0)
-        throw cannotCreate(shownAs, systemReason(errno));
+    const struct stat original = statusOf(target, shownAs);
     struct stat own {};
     statusOf(fd, own, shownAs);
     const bool owner = own.st_uid != original.st_uid;
@@ -233,19 +311,18 @@ void keepMetadata(int fd, const std::filesystem::path& target, const std::filesy
         throw notKept(shownAs, ownershipNotKept(original.st_uid, original.st_gid, owner, group), errno);
     // After the owner, which clears capabilities; the bits last, as a new ACL and chown clear set-id bits.
     copyExtendedAttributes(target.c_str(), fd);
-    keepAccessAcl(target.c_str(), fd, shownAs);
-    statusOf(fd, own, shownAs);
-    if ((own.st_mode & 07777) != (original.st_mode & 07777) && ::fchmod(fd, original.st_mode & 07777) != 0)
-        throw notKept(shownAs, modeNotKept(original.st_mode), errno);
+    keepAccessAcl(target, fd, shownAs);
+    const auto capabilities = keepCapabilities(target, fd, shownAs);
+    keepMode(fd, original, shownAs);
+    requireKept(fd, original, capabilities, shownAs);
+}
 
-    // What the system quietly did not do: a set-group-ID bit is dropped for a group the process is
-    // not in, and some file systems ignore owners.
-    statusOf(fd, own, shownAs);
-    if (own.st_uid != original.st_uid || own.st_gid != original.st_gid)
-        throw cannotCreate(shownAs, ownershipNotKept(original.st_uid, original.st_gid, own.st_uid != original.st_uid,
-                                                     own.st_gid != original.st_gid));
-    if ((own.st_mode & 07777) != (original.st_mode & 07777))
-        throw cannotCreate(shownAs, modeNotKept(original.st_mode));
+void keepAfterWriting(int fd, const std::filesystem::path& target, const std::filesystem::path& shownAs)
+{
+    const struct stat original = statusOf(target, shownAs);
+    const auto capabilities = keepCapabilities(target, fd, shownAs);
+    keepMode(fd, original, shownAs);
+    requireKept(fd, original, capabilities, shownAs);
 }
 
 } // namespace mailbox

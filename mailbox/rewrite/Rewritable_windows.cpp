@@ -5,6 +5,6 @@ namespace mailbox {
 
 // ReplaceFileW gives the new content the mailbox's owner and security descriptor; a Windows file
 // is never a mount point, and the read-only attribute is refused as the temporary file is made.
-void checkRewritable(const std::filesystem::path&, const std::filesystem::path&) {}
+void checkRewritable(const MailboxFile&) {}
 
 } // namespace mailbox

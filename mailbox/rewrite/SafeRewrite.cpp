@@ -1,41 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailbox/rewrite/SafeRewrite.h"
 
+#include "mailbox/base/LongPath.h"
 #include "mailbox/lines/BlockSizes.h"
-#include "mailbox/rewrite/Rewritable.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace mailbox {
 
-bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize)
+bool hasRoomFor(const MailboxFile& mailbox, std::uintmax_t newSize)
 {
     std::error_code error;
-    const std::filesystem::path target = std::filesystem::canonical(mailbox, error);
-    if (error)
-        return true;
-    const std::filesystem::space_info space = std::filesystem::space(target.parent_path(), error);
+    const std::filesystem::space_info space = fileSystemSpace(mailbox.folder, error);
     return error || space.available >= newSize;
 }
 
-SafeRewrite::SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
+SafeRewrite::SafeRewrite(const MailboxFile& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
                          const FileCalls& calls, Heartbeat& heartbeat)
     : mailbox_(mailbox), loaded_(loaded), calls_(calls), heartbeat_(heartbeat)
 {
-    std::error_code error;
-    target_ = std::filesystem::canonical(mailbox, error);
-    if (error) {
-        fail(cannotCreate(mailbox_, systemReason(error.value())));
-        return;
-    }
-    if (!hasRoomFor(target_, newSize)) {
-        fail(notEnoughSpace(mailbox_));
+    if (!hasRoomFor(mailbox_, newSize)) {
+        fail(notEnoughSpace(mailbox_.given));
         return;
     }
     try {
-        checkRewritable(target_, mailbox_);
-        temporary_ = std::make_unique<TemporaryFile>(target_, mailbox_);
+        temporary_ = std::make_unique<TemporaryFile>(mailbox_, calls_);
     } catch (Error& created) {
         fail(std::move(created));
         return;
@@ -89,10 +79,12 @@ void SafeRewrite::commit(InputFile& loaded, const std::function<void()>& beforeR
             temporary_->setModified(*modifiedNs_);
         // The sync and the replacement can each take seconds on a slow disk or a busy file.
         whileBeating(heartbeat_, [this] { temporary_->finish(); });
-        FileIdentity now;
-        if (!currentIdentity(target_, now) || now != loaded_)
-            throw cannotCreate(mailbox_, kChangedMeanwhile);
         beforeReplacing();
+        // After the last check, which reads the mail client's files and can take a while, so that
+        // a change made meanwhile is seen.
+        FileIdentity now;
+        if (!currentIdentity(mailbox_.resolved, now) || now != loaded_)
+            throw cannotCreate(mailbox_.given, kChangedMeanwhile);
         loaded.close();
         whileBeating(heartbeat_, [this] { temporary_->replaceTarget(calls_); });
     } catch (...) {

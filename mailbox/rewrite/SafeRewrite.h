@@ -3,6 +3,7 @@
 
 #include "mailbox/base/Errors.h"
 #include "mailbox/base/Heartbeat.h"
+#include "mailbox/base/MailboxFile.h"
 #include "mailbox/lines/InputFile.h"
 #include "mailbox/rewrite/TemporaryFile.h"
 
@@ -24,14 +25,16 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 /// was. A symbolic link is followed: the file it points to is replaced and the link kept.
 /// Other hard links of the mailbox keep the old content, so hard-link snapshots stay intact.
 ///
-/// Failures are held until commit(), which reports the first of them, so that an error of the
-/// pass that produces the lines comes first, as it would if the file were written at the end.
+/// Failures that arise while saving are held until commit(), which reports the first of them, so
+/// that an error of the pass that produces the lines comes first, as it would if the file were
+/// written at the end. What the file and its folder alone refuse (checkRewritable) is not of
+/// them: the command asks that before it reads the mailbox.
 class SafeRewrite {
 public:
-    /// Refuses, at commit(), when the file system has less than newSize bytes free, and what
-    /// checkRewritable refuses; then no file is made, and nothing is written. Beats at every
-    /// write and through the sync and the replacement.
-    SafeRewrite(const std::filesystem::path& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
+    /// Works on the mailbox as located, a file that was opened and read (loaded). Refuses, at
+    /// commit(), when the file system has less than newSize bytes free; then no file is made, and
+    /// nothing is written. Beats at every write and through the sync and the replacement.
+    SafeRewrite(const MailboxFile& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
                 const FileCalls& calls = systemFileCalls(), Heartbeat& heartbeat = noHeartbeat());
 
     void write(std::string_view piece); ///< a line's bytes, or the next piece of them
@@ -47,15 +50,15 @@ public:
     /// Closes the loaded mailbox, as Windows replaces no file that is still open, and puts the new
     /// content in its place. Throws cannotCreate or streamWriteError; the mailbox is unchanged
     /// then, unless the error says where its old and new contents are kept. beforeReplacing runs
-    /// when the content is on disk, just before the replacement, and may refuse it by throwing.
+    /// when the content is on disk, just before the mailbox's identity is compared with the
+    /// loaded one and the replacement, and may refuse it by throwing.
     void commit(InputFile& loaded, const std::function<void()>& beforeReplacing);
 
 private:
     void flushBuffer();
     void fail(Error error);
 
-    std::filesystem::path mailbox_; ///< as the user named it, for the error texts
-    std::filesystem::path target_;  ///< the file it resolves to
+    MailboxFile mailbox_;
     FileIdentity loaded_;
     const FileCalls& calls_; ///< the caller's, which outlive the rewrite
     Heartbeat& heartbeat_;
@@ -70,6 +73,6 @@ private:
 
 /// Whether the mailbox's file system has newSize bytes free; true where that cannot be learned,
 /// as the rewrite then meets the cause itself.
-bool hasRoomFor(const std::filesystem::path& mailbox, std::uintmax_t newSize);
+bool hasRoomFor(const MailboxFile& mailbox, std::uintmax_t newSize);
 
 } // namespace mailbox

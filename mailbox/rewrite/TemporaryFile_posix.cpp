@@ -31,10 +31,10 @@ int syncDirectory(const std::filesystem::path& directory)
 /// an earlier rewrite, from the disk: until the directory is synced again a power cut can bring
 /// back a hidden file holding the whole old mailbox. The new content is on disk already, so a
 /// failure here changes nothing the user asked for and is not reported.
-void forgetOldContent(const std::filesystem::path& target)
+void forgetOldContent(const std::filesystem::path& target, const std::filesystem::path& folder)
 {
     removeStaleLeftovers(target, kStaleLeftoverAge);
-    syncDirectory(target.parent_path());
+    syncDirectory(folder);
 }
 
 /// Gives the old content under `oldName` its kept name where it can; returns where it is then.
@@ -67,16 +67,16 @@ const FileCalls& systemFileCalls()
     return none;
 }
 
-TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs)
-    : target_(target), shownAs_(shownAs)
+TemporaryFile::TemporaryFile(const MailboxFile& mailbox, const FileCalls&)
+    : target_(mailbox.resolved), folder_(mailbox.folder), shownAs_(mailbox.given)
 {
-    std::string name = temporaryPattern(target).native();
+    std::string name = temporaryPattern(target_).native();
     const std::string pattern = name; // the folder refused it, not the mailbox: named so
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         throw cannotCreate(pattern, systemReason(errno));
     try {
-        keepMetadata(fd, target, shownAs_);
+        keepMetadata(fd, target_, shownAs_);
     } catch (...) {
         ::close(fd);
         ::unlink(name.c_str());
@@ -120,6 +120,7 @@ void TemporaryFile::setModified(std::int64_t modifiedNs)
 void TemporaryFile::finish()
 {
     const int fd = static_cast<int>(handle_);
+    keepAfterWriting(fd, target_, shownAs_);
     if (::fsync(fd) != 0)
         throw cannotCreate(shownAs_, systemReason(errno));
     handle_ = -1;
@@ -133,7 +134,7 @@ void TemporaryFile::replaceTarget(const FileCalls&)
     // disk, so that a failed directory sync can put it back; it makes no further name, which a
     // directory of another user's might not let the process remove again.
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
-        if (const int reason = syncDirectory(target_.parent_path()); reason != 0) {
+        if (const int reason = syncDirectory(folder_); reason != 0) {
             if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0)
                 throw cannotCreate(shownAs_, systemReason(reason));
             // The way back failed too: the new content stays in the mailbox, the old one beside it.
@@ -143,7 +144,7 @@ void TemporaryFile::replaceTarget(const FileCalls&)
         }
         ::unlink(path_.c_str());
         path_.clear();
-        forgetOldContent(target_);
+        forgetOldContent(target_, folder_);
         return;
     }
     if (errno != EINVAL && errno != ENOSYS)
@@ -160,7 +161,7 @@ void TemporaryFile::replaceTarget(const FileCalls&)
         throw cannotCreate(shownAs_, systemReason(reason));
     }
     path_.clear();
-    if (const int reason = syncDirectory(target_.parent_path()); reason != 0) {
+    if (const int reason = syncDirectory(folder_); reason != 0) {
         if (kept && ::rename(previous.c_str(), target_.c_str()) == 0)
             throw cannotCreate(shownAs_, systemReason(reason));
         // The new content stays in the mailbox; the old one beside it, where it had a second name.
@@ -171,7 +172,7 @@ void TemporaryFile::replaceTarget(const FileCalls&)
     }
     if (kept)
         ::unlink(previous.c_str());
-    forgetOldContent(target_);
+    forgetOldContent(target_, folder_);
 }
 
 } // namespace mailbox

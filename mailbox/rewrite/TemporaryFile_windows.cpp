@@ -2,6 +2,7 @@
 #include "mailbox/rewrite/TemporaryFile.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/LongPath.h"
 #include "mailbox/rewrite/WindowsFileCalls.h"
 #include "mailbox/rewrite/WindowsRetry.h"
 
@@ -26,7 +27,7 @@ int lastError()
 Error notReplaced(const FileCalls& calls, const std::filesystem::path& file, const std::filesystem::path& shownAs,
                   int reason)
 {
-    if (deleteWhileBusy(calls, file.c_str()))
+    if (deleteWhileBusy(calls, longPath(file).c_str()))
         return cannotCreate(shownAs, systemReason(reason));
     return cannotCreate(shownAs, systemReason(reason) + "; the new content is kept in \"" + fullPathText(file) + "\"");
 }
@@ -34,7 +35,7 @@ Error notReplaced(const FileCalls& calls, const std::filesystem::path& file, con
 /// Removes the old content's file once the mailbox has the new content, or fails saying where it is.
 void removeOldContent(const FileCalls& calls, const std::filesystem::path& backup, const std::filesystem::path& shownAs)
 {
-    if (deleteWhileBusy(calls, backup.c_str()))
+    if (deleteWhileBusy(calls, longPath(backup).c_str()))
         return;
     const int reason = lastError();
     throw cannotCreate(shownAs, systemReason(reason) +
@@ -50,23 +51,23 @@ const FileCalls& systemFileCalls()
     return calls;
 }
 
-TemporaryFile::TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shownAs)
-    : target_(target), shownAs_(shownAs)
+TemporaryFile::TemporaryFile(const MailboxFile& mailbox, const FileCalls& calls)
+    : target_(mailbox.resolved), folder_(mailbox.folder), shownAs_(mailbox.given)
 {
     // Replacing needs only the directory's permission: refuse a mailbox that may not be written,
     // as opening it for writing would.
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const DWORD attributes = ::GetFileAttributesW(longPath(target_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         throw cannotCreate(shownAs_, systemReason(ERROR_ACCESS_DENIED));
-    const std::wstring stem = L"." + target.filename().wstring() + L".quillmere-";
+    const std::wstring stem = L"." + target_.filename().wstring() + L".quillmere-";
     for (unsigned attempt = 0;; ++attempt) {
         const std::wstring suffix = std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                     std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt);
-        const std::filesystem::path name = target.parent_path() / (stem + suffix);
+        const std::filesystem::path name = folder_ / (stem + suffix);
         // Shared with no one, and open for deleting, which keeps out every program that does not
         // share deleting itself, as scanners do not.
-        const HANDLE file =
-            ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE file = calls.createFile(longPath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             handle_ = reinterpret_cast<std::intptr_t>(file);
             path_ = name;
@@ -87,7 +88,7 @@ TemporaryFile::~TemporaryFile()
     const bool deleted = ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
     ::CloseHandle(file);
     if (!deleted)
-        deleteWhileBusy(systemFileCalls(), path_.c_str());
+        deleteWhileBusy(systemFileCalls(), longPath(path_).c_str());
 }
 
 bool TemporaryFile::write(const char* bytes, std::size_t size)
@@ -123,11 +124,11 @@ void TemporaryFile::replaceTarget(const FileCalls& calls)
 {
     // The file is hidden only until it takes the mailbox's place; then it has the mailbox's
     // attributes, which ReplaceFile does not carry over everywhere.
-    const DWORD attributes = ::GetFileAttributesW(target_.c_str());
+    const DWORD attributes = ::GetFileAttributesW(longPath(target_).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw cannotCreate(shownAs_, systemReason(lastError()));
     const DWORD kept = attributes & kKeptAttributes;
-    if (!calls.setAttributes(path_.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept))
+    if (!calls.setAttributes(longPath(path_).c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept))
         throw cannotCreate(shownAs_, systemReason(lastError()));
 
     // ReplaceFile opens the file again, and no handle of ours may share it. From here on every
@@ -143,7 +144,7 @@ void TemporaryFile::replaceTarget(const FileCalls& calls)
     // name, every failure but one leaves both files under their own names; without one, a
     // failed last rename would leave the new content under the temporary name only.
     const std::filesystem::path backup = replacement.native() + L".old";
-    if (replaceWhileBusy(calls, target_.c_str(), replacement.c_str(), backup.c_str())) {
+    if (replaceWhileBusy(calls, longPath(target_).c_str(), longPath(replacement).c_str(), longPath(backup).c_str())) {
         removeOldContent(calls, backup, shownAs_);
         return;
     }
@@ -152,11 +153,11 @@ void TemporaryFile::replaceTarget(const FileCalls& calls)
         // The old content is under the backup name and the mailbox's name is free. The failed
         // move (a program may hold the new content for a moment) is retried; should it keep
         // failing, the old content goes back.
-        if (moveWhileBusy(calls, replacement.c_str(), target_.c_str())) {
+        if (moveWhileBusy(calls, longPath(replacement).c_str(), longPath(target_).c_str())) {
             removeOldContent(calls, backup, shownAs_);
             return;
         }
-        if (moveWhileBusy(calls, backup.c_str(), target_.c_str()))
+        if (moveWhileBusy(calls, longPath(backup).c_str(), longPath(target_).c_str()))
             throw notReplaced(calls, replacement, shownAs_, reason);
         throw cannotCreate(shownAs_, systemReason(reason) + bothContentsKept(backup, replacement));
     }

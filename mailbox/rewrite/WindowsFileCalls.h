@@ -8,6 +8,7 @@ namespace mailbox {
 /// The calls that put a rewritten mailbox in place on Windows, and the clock their retries go
 /// by, held as pointers so that a test can pass a set that fails the way the system documents.
 struct FileCalls {
+    decltype(&::CreateFileW) createFile = &::CreateFileW; ///< the temporary file's
     decltype(&::SetFileAttributesW) setAttributes = &::SetFileAttributesW;
     decltype(&::ReplaceFileW) replaceFile = &::ReplaceFileW;
     decltype(&::MoveFileExW) moveFile = &::MoveFileExW;

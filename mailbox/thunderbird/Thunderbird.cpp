@@ -2,6 +2,7 @@
 #include "mailbox/thunderbird/Thunderbird.h"
 
 #include "mailbox/base/Errors.h"
+#include "mailbox/base/LongPath.h"
 #include "mailbox/thunderbird/PreferenceReader.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ struct IniSection {
 std::vector<IniSection> readProfilesIni(const std::filesystem::path& path)
 {
     std::vector<IniSection> sections;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(longPath(path), std::ios::binary);
     std::string line;
     while (std::getline(file, line)) {
         line = trimmed(line);
@@ -100,12 +101,12 @@ std::string defaultProfilePath(const std::vector<IniSection>& sections)
 
 std::string readWhole(const std::filesystem::path& path, bool& found)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(longPath(path), std::ios::binary);
     found = found || file.is_open();
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-/// Whether the path lies in the folder or is the folder, both resolved.
+/// Whether the path lies in the folder or is the folder, by their names alone.
 bool atOrBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
 {
     auto inPath = path.begin();
@@ -127,12 +128,20 @@ void addFoldersAbove(const std::filesystem::path& file, std::vector<std::filesys
     }
 }
 
-std::filesystem::path resolved(const std::filesystem::path& path)
-{
-    std::error_code error;
-    std::filesystem::path file = std::filesystem::canonical(path, error);
-    return error ? std::filesystem::path() : file;
-}
+/// The folders above a mailbox, each as the file system knows it.
+struct FoldersAbove {
+    std::vector<FileId> ids;
+    std::filesystem::path file; ///< the mailbox's resolved file, for the folders the file system cannot tell
+
+    /// Whether the folder is one of them: the same file, whatever its name; by name only where
+    /// the folder's id cannot be had.
+    bool include(const std::filesystem::path& folder) const
+    {
+        if (const std::optional<FileId> id = fileIdOf(folder))
+            return std::find(ids.begin(), ids.end(), *id) != ids.end();
+        return atOrBelow(file, folder.lexically_normal());
+    }
+};
 
 } // namespace
 
@@ -157,7 +166,7 @@ ProfilePreferences readPreferences(const std::filesystem::path& profile)
     // A server's folder is its "directory-rel" where set, relative to the profile, else its
     // "directory"; user.js is read after prefs.js and wins, as in Thunderbird.
     struct Server {
-        std::string absolute, relative;
+        std::string absolute, relative, type, hostname;
     };
     std::map<std::string, Server> servers;
     ProfilePreferences preferences;
@@ -177,40 +186,50 @@ ProfilePreferences readPreferences(const std::filesystem::path& profile)
                 servers[name.substr(server.size(), name.size() - server.size() - 14)].relative = value;
             } else if (startsWith(name, server) && endsWith(name, ".directory")) {
                 servers[name.substr(server.size(), name.size() - server.size() - 10)].absolute = value;
+            } else if (startsWith(name, server) && endsWith(name, ".type")) {
+                servers[name.substr(server.size(), name.size() - server.size() - 5)].type = value;
+            } else if (startsWith(name, server) && endsWith(name, ".hostname")) {
+                servers[name.substr(server.size(), name.size() - server.size() - 9)].hostname = value;
             }
         }
     }
     constexpr std::string_view inProfile = "[ProfD]";
     for (const auto& [key, server] : servers) {
+        std::filesystem::path folder;
         if (startsWith(server.relative, inProfile))
-            preferences.mailFolders.push_back(
-                (profile / fromUtf8(server.relative.substr(inProfile.size()))).lexically_normal());
+            folder = (profile / fromUtf8(server.relative.substr(inProfile.size()))).lexically_normal();
         else if (!server.absolute.empty())
-            preferences.mailFolders.push_back(fromUtf8(server.absolute).lexically_normal());
+            folder = fromUtf8(server.absolute).lexically_normal();
+        if (folder.empty())
+            continue;
+        preferences.mailFolders.push_back(folder);
+        preferences.servers.push_back(MailServer{folder, server.type, server.hostname});
     }
     preferences.found = found;
     return preferences;
 }
 
-std::vector<std::filesystem::path> profilesUsing(const std::filesystem::path& mailbox,
+std::vector<std::filesystem::path> profilesUsing(const MailboxFile& mailbox,
                                                  const std::vector<std::filesystem::path>& homes)
 {
     std::vector<std::filesystem::path> profiles;
     std::error_code error;
-    const std::filesystem::path given = std::filesystem::absolute(mailbox, error).lexically_normal();
+    const std::filesystem::path given = std::filesystem::absolute(mailbox.given, error).lexically_normal();
     if (!error)
         addFoldersAbove(given, profiles);
-    const std::filesystem::path file = resolved(mailbox);
-    if (!file.empty()) {
-        addFoldersAbove(file, profiles);
+    if (!mailbox.resolved.empty()) {
+        addFoldersAbove(mailbox.resolved, profiles);
+        FoldersAbove above{{}, mailbox.resolved};
+        for (const std::filesystem::path& folder : profiles) {
+            if (const std::optional<FileId> id = fileIdOf(folder))
+                above.ids.push_back(*id);
+        }
         for (const std::filesystem::path& home : homes) {
             for (const std::filesystem::path& profile : profilesIn(home)) {
-                for (const std::filesystem::path& folder : readPreferences(profile).mailFolders) {
-                    if (const std::filesystem::path mail = resolved(folder); !mail.empty() && atOrBelow(file, mail)) {
-                        profiles.push_back(profile);
-                        break;
-                    }
-                }
+                const std::vector<std::filesystem::path> folders = readPreferences(profile).mailFolders;
+                if (above.include(profile) || std::any_of(folders.begin(), folders.end(),
+                                                          [&](const auto& folder) { return above.include(folder); }))
+                    profiles.push_back(profile);
             }
         }
     }
@@ -219,28 +238,32 @@ std::vector<std::filesystem::path> profilesUsing(const std::filesystem::path& ma
     return profiles;
 }
 
-bool mailClientRunning(const std::filesystem::path& mailbox, const std::vector<std::filesystem::path>& homes)
+std::optional<std::string> mailClientRunning(const MailboxFile& mailbox,
+                                             const std::vector<std::filesystem::path>& homes)
 {
-    const std::vector<std::filesystem::path> profiles = profilesUsing(mailbox, homes);
-    return std::any_of(profiles.begin(), profiles.end(), profileLockHeld);
+    for (const std::filesystem::path& profile : profilesUsing(mailbox, homes)) {
+        if (std::optional<std::string> reason = profileInUse(profile))
+            return reason;
+    }
+    return std::nullopt;
 }
 
-void refuseWhileMailClientRuns(const std::filesystem::path& mailbox)
+void refuseWhileMailClientRuns(const MailboxFile& mailbox)
 {
-    if (mailClientRunning(mailbox))
-        throw cannotOpen(mailbox, kMailClientRunning);
+    if (const std::optional<std::string> reason = mailClientRunning(mailbox))
+        throw cannotOpen(mailbox.given, *reason);
 }
 
-std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox, std::int64_t oldModifiedNs,
+std::optional<std::int64_t> summaryRedating(const MailboxFile& mailbox, std::int64_t oldModifiedNs,
                                             const std::vector<std::filesystem::path>& homes)
 {
     // Thunderbird keeps the summary beside the name it knows the folder by: the link's where the
     // mailbox is one, the file's where a folder above is.
     const auto hasSummary = [](std::filesystem::path path) {
         std::error_code error;
-        return !path.empty() && std::filesystem::exists(path += ".msf", error);
+        return !path.empty() && std::filesystem::exists(fileStatus(path += ".msf", error));
     };
-    if (!hasSummary(mailbox) && !hasSummary(resolved(mailbox)))
+    if (!hasSummary(mailbox.given) && !hasSummary(mailbox.resolved))
         return std::nullopt;
     std::optional<std::int64_t> leeway;
     for (const std::filesystem::path& profile : profilesUsing(mailbox, homes)) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mailbox/base/MailboxFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,9 +35,17 @@ std::vector<std::filesystem::path> profilesIn(const std::filesystem::path& home)
 /// The folder of the default profile that a home's profiles.ini names; empty when it names none.
 std::filesystem::path defaultProfileIn(const std::filesystem::path& home);
 
+/// A server of a profile that has a folder: its mail, or the copy Thunderbird keeps of it.
+struct MailServer {
+    std::filesystem::path folder; ///< its directory, as Thunderbird resolves it
+    std::string type;             ///< none (Local Folders), pop3, movemail, imap, nntp, rss, ...
+    std::string hostname;         ///< UTF-8; empty where the profile names none
+};
+
 /// What a profile's prefs.js and user.js set that concerns its mailboxes.
 struct ProfilePreferences {
     std::vector<std::filesystem::path> mailFolders; ///< each server's directory, as Thunderbird resolves it
+    std::vector<MailServer> servers;                ///< the same servers, with their type and host
     std::optional<std::int64_t> leewaySeconds;      ///< mail.db_timestamp_leeway
     bool found = false;                             ///< whether the folder has either file
 };
@@ -43,29 +54,32 @@ struct ProfilePreferences {
 ProfilePreferences readPreferences(const std::filesystem::path& profile);
 
 /// The folders that may be a profile using the mailbox: every folder above the path as given and
-/// above the file it resolves to, and every profile of the homes whose mail folders lie at or
-/// above that file.
-std::vector<std::filesystem::path> profilesUsing(const std::filesystem::path& mailbox,
+/// above the file it resolves to, and every profile of the homes that is, or has a mail folder
+/// that is, one of those folders, the same file by the file system's id (by name only where the
+/// file system cannot tell).
+std::vector<std::filesystem::path> profilesUsing(const MailboxFile& mailbox,
                                                  const std::vector<std::filesystem::path>& homes);
 
-/// Whether a running mail client holds a profile that uses the mailbox. The lock is only tested,
-/// never taken, so that the client is not disturbed.
-bool mailClientRunning(const std::filesystem::path& mailbox,
-                       const std::vector<std::filesystem::path>& homes = thunderbirdHomes());
+/// Where a running mail client holds a profile that uses the mailbox, the reason to refuse the
+/// mailbox; nothing where none does. The locks are only tested, never taken, so that the client
+/// is not disturbed.
+std::optional<std::string> mailClientRunning(const MailboxFile& mailbox,
+                                             const std::vector<std::filesystem::path>& homes = thunderbirdHomes());
 
-/// Throws cannotOpen with kMailClientRunning where mailClientRunning(mailbox); each command asks
-/// before it reads the mailbox, and Execute! again just before the replacement.
-void refuseWhileMailClientRuns(const std::filesystem::path& mailbox);
+/// Throws cannotOpen with the reason of mailClientRunning(mailbox) where there is one; each
+/// command asks before it reads the mailbox, and Execute! again just before the replacement.
+void refuseWhileMailClientRuns(const MailboxFile& mailbox);
 
-/// Whether a running mail client holds the lock in this folder; the platform's part of the above.
-bool profileLockHeld(const std::filesystem::path& profile);
+/// Where a running mail client holds the profile in this folder, the reason to refuse its
+/// mailboxes; the platform's part of the above.
+std::optional<std::string> profileInUse(const std::filesystem::path& profile);
 
 /// Thunderbird trusts the summary beside a mailbox (<mailbox>.msf: each message's offset and
 /// length) while the mailbox's size is the one it stored and its time within the leeway of the
 /// stored one. For a new content of the old size: the time it must carry so that Thunderbird
 /// reads it anew, the later of the clock and the old content's time past the largest leeway of
 /// the profiles using it; nothing where no summary lies beside it.
-std::optional<std::int64_t> summaryRedating(const std::filesystem::path& mailbox, std::int64_t oldModifiedNs,
+std::optional<std::int64_t> summaryRedating(const MailboxFile& mailbox, std::int64_t oldModifiedNs,
                                             const std::vector<std::filesystem::path>& homes = thunderbirdHomes());
 
 } // namespace mailbox

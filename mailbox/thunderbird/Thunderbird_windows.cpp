@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailbox/thunderbird/Thunderbird.h"
 
+#include "mailbox/base/LongPath.h"
 #include "mailbox/base/WindowsApi.h"
 
 #include <shlobj.h>
@@ -14,8 +15,8 @@ namespace {
 bool lockedByOther(const std::filesystem::path& lockFile)
 {
     const HANDLE file =
-        ::CreateFileW(lockFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(longPath(lockFile).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         ::CloseHandle(file);
         return false;
@@ -35,9 +36,11 @@ std::vector<std::filesystem::path> thunderbirdHomes()
     return homes;
 }
 
-bool profileLockHeld(const std::filesystem::path& profile)
+std::optional<std::string> profileInUse(const std::filesystem::path& profile)
 {
-    return lockedByOther(profile / L"parent.lock");
+    if (lockedByOther(profile / L"parent.lock"))
+        return std::string(kMailClientRunning);
+    return std::nullopt;
 }
 
 } // namespace mailbox

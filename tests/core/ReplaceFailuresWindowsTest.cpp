@@ -9,7 +9,6 @@
 #include "ErrorText.h"
 #include "FakeFileCallsWindows.h"
 #include "Fixtures.h"
-#include "Rewrite.h"
 #include "TempDir.h"
 #include "mailbox/rewrite/WindowsRetry.h"
 

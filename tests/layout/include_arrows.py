@@ -18,7 +18,7 @@ CORE_ARROWS = {
     "base": set(),
 }
 # The folders whose units must form no circle; a unit is a header with its sources.
-ACYCLIC = ["shell/common", "shell/qt"]
+ACYCLIC = ["shell/common", "shell/qt", "shell/win32"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
