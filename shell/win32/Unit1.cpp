@@ -372,7 +372,7 @@ void Tmain::commandStarts()
 void Tmain::commandEnds()
 {
     ShutdownBlockReasonDestroy(window_);
-    if (controls_->takeListMadeAnew())
+    if (controls_->showNewRows())
         lista.announceFocus();
 }
 

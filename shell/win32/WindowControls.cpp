@@ -16,6 +16,9 @@ WindowControls::WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND p
 
 void WindowControls::clearItems()
 {
+    // The list is not painted while List fills it. Told so, Wine's list box also adds its rows
+    // thirty times as fast (180 rows: 32 ms instead of 1 s, with the window's thread busy).
+    SendMessageW(lista_.handle(), WM_SETREDRAW, FALSE, 0);
     lista_.clear();
     listMadeAnew_ = true;
 }
@@ -57,11 +60,14 @@ void WindowControls::repaint(Control which)
     UpdateWindow(target);
 }
 
-bool WindowControls::takeListMadeAnew()
+bool WindowControls::showNewRows()
 {
-    const bool madeAnew = listMadeAnew_;
+    if (!listMadeAnew_)
+        return false;
     listMadeAnew_ = false;
-    return madeAnew;
+    SendMessageW(lista_.handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(lista_.handle(), nullptr, TRUE);
+    return true;
 }
 
 HWND WindowControls::label(Label which) const

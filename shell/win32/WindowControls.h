@@ -20,8 +20,9 @@ public:
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
 
-    /// Whether the list was made anew since the last call: List's rows came under the focus.
-    bool takeListMadeAnew();
+    /// At a command's end: lets the list paint again (from the message loop) where the command
+    /// made its rows anew, and says whether it did.
+    bool showNewRows();
 
 private:
     HWND label(mailbox::Label label) const;
