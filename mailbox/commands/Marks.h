@@ -17,7 +17,8 @@ struct Marks {
 
     bool isChecked(std::int64_t index) const
     {
-        return index >= 0 && static_cast<std::size_t>(index) < checked.size() && checked[static_cast<std::size_t>(index)];
+        return index >= 0 && static_cast<std::size_t>(index) < checked.size() &&
+               checked[static_cast<std::size_t>(index)];
     }
 };
 

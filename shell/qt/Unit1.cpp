@@ -2,8 +2,8 @@
 #include "Unit1.h"
 
 #include "CheckListDelegate.h"
-#include "CloseRequests.h"
 #include "CheckListStyle.h"
+#include "CloseRequests.h"
 #include "CommandMenuBar.h"
 #include "ErrorBox.h"
 #include "NarrowToFit.h"
@@ -206,7 +206,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     addItems(*PopupMenu1, shell::kPopupMenu1, this, [this](shell::SelectionCommand command) {
-        gate().arrive(shell::CommandGate::Arrival::popupCommand, [this, command] { runSelectionCommand(*lista, command); });
+        gate().arrive(shell::CommandGate::Arrival::popupCommand,
+                      [this, command] { runSelectionCommand(*lista, command); });
     });
 
     ilosc = sizedLabel("ilosc", qRect(shell::kIlosc).topLeft(), client);

@@ -29,7 +29,9 @@ const GateCase kGateCases[] = {
     {"EachKindIsHeldAndRunsInOrder",
      {Arrival::menuCommand, Arrival::popupCommand, Arrival::listAction, Arrival::close},
      "0123"},
-    {"NothingRunsAfterAClose", {Arrival::popupCommand, Arrival::close, Arrival::menuCommand, Arrival::listAction}, "01"},
+    {"NothingRunsAfterAClose",
+     {Arrival::popupCommand, Arrival::close, Arrival::menuCommand, Arrival::listAction},
+     "01"},
     {"NothingRunsAfterTheSessionsEnd", {Arrival::sessionEnd, Arrival::close, Arrival::popupCommand}, "0"},
     {"NothingArrived", {}, ""},
 };

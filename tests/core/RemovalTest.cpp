@@ -193,7 +193,11 @@ TEST_F(Removal, DecidesFromTheMarksItStartedWith)
         void (*change)(HeadlessControls&);
     };
     const Change changes[] = {
-        {"every item ticked", [](HeadlessControls& list) { for (auto& item : list.items) item.checked = true; }},
+        {"every item ticked",
+         [](HeadlessControls& list) {
+             for (auto& item : list.items)
+                 item.checked = true;
+         }},
         {"the items removed", [](HeadlessControls& list) { list.items.clear(); }},
     };
     for (const Change& change : changes) {
