@@ -24,7 +24,7 @@ std::filesystem::path longPath(const std::filesystem::path& path);
 /// The file's type, as std::filesystem::status gives it; error set where it is not known.
 std::filesystem::file_status fileStatus(const std::filesystem::path& path, std::error_code& error);
 /// The file's absolute, normalised path, as std::filesystem::canonical gives it on the platform
-/// (on Windows it follows no link); empty, with error set, where the file does not exist.
+/// (every symbolic link and junction followed); empty, with error set, where the file does not exist.
 std::filesystem::path canonicalPath(const std::filesystem::path& path, std::error_code& error);
 /// The room on the folder's file system, as std::filesystem::space gives it.
 std::filesystem::space_info fileSystemSpace(const std::filesystem::path& folder, std::error_code& error);

@@ -30,6 +30,34 @@ std::wstring fullPathOf(const std::wstring& path)
     }
 }
 
+/// The path of the file that the path leads to, every link and junction followed, in the
+/// ordinary form; empty where the system cannot say.
+std::wstring finalPathOf(const std::filesystem::path& path)
+{
+    // No access asked and every sharing allowed, so that a file another program holds still
+    // answers; backup semantics open folders too.
+    const HANDLE file = ::CreateFileW(longPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const bool fits = length < final.size();
+        final.resize(length);
+        if (length == 0 || fits)
+            break;
+    }
+    ::CloseHandle(file);
+    constexpr std::wstring_view kExtendedUnc = L"\\\\?\\UNC\\";
+    if (final.starts_with(kExtendedUnc))
+        return std::wstring(kUnc) + final.substr(kExtendedUnc.size());
+    if (final.starts_with(kExtended))
+        return final.substr(kExtended.size());
+    return final;
+}
+
 } // namespace
 
 std::filesystem::path longPath(const std::filesystem::path& path)
@@ -68,6 +96,9 @@ std::filesystem::path canonicalPath(const std::filesystem::path& path, std::erro
         return {};
     if (!std::filesystem::exists(fileStatus(full, error)))
         return {};
+    // The name the file system gives the file itself, every symbolic link and junction followed.
+    if (std::wstring final = finalPathOf(full); !final.empty())
+        return final;
     if (!full.has_filename() && full.has_relative_path())
         full = full.parent_path(); // a trailing separator
     return full;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
+
 namespace {
 
 using mailbox::locateMailbox;
@@ -42,7 +44,21 @@ TEST(MailboxFile, OtherFilesHaveOtherIds)
     EXPECT_NE(mailbox::fileIdOf(dir.path()), first);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The file system's own name for the file, as the file system spells it, whatever the spelling
+// of the name given: links and junctions are followed the same way.
+TEST(MailboxFile, ResolvesToTheFileSystemsOwnName)
+{
+    const TempDir dir;
+    const std::filesystem::path inbox = dir.write("Inbox", "Date: x\r\n");
+    std::wstring shouted = inbox.native();
+    for (wchar_t& c : shouted)
+        c = static_cast<wchar_t>(std::towupper(c));
+    const mailbox::MailboxFile file = locateMailbox(shouted);
+    EXPECT_EQ(file.resolved.filename(), "Inbox");
+    EXPECT_EQ(file.id, mailbox::fileIdOf(inbox));
+}
+#else
 // Every other way of naming the same file: the id is the file system's, not the name's.
 TEST(MailboxFile, EveryNameOfOneFileHasItsId)
 {
