@@ -9,6 +9,7 @@
 #include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
+#include "SessionEndHold.h"
 #include "WidgetControls.h"
 #include "common/AccessibleNames.h"
 #include "common/InitialDirectory.h"
@@ -134,7 +135,7 @@ void runSelectionCommand(QListWidget& list, shell::SelectionCommand command)
 
 } // namespace
 
-Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
+Tmain::Tmain(QWidget* parent) : QMainWindow(parent), sessionEndHold_(std::make_unique<SessionEndHold>())
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quillmere"));
@@ -294,6 +295,16 @@ void Tmain::showError(std::string_view text)
 {
     // The box's own loop takes input as between commands; what passes the gate waits for its end.
     showErrorBox(this, text);
+}
+
+void Tmain::commandStarts()
+{
+    sessionEndHold_->hold();
+}
+
+void Tmain::commandEnds()
+{
+    sessionEndHold_->release();
 }
 
 void Tmain::showPopupMenu(const QPoint& at)

@@ -16,6 +16,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class SessionEndHold;
 class WidgetControls;
 
 /// The program's one window, `main`: the mailbox path, the list of its messages with a popup
@@ -45,6 +46,8 @@ private:
     void showError(std::string_view text) override;
     void post(std::function<void()> onWindowThread) override;
     void waitForCommand(const std::function<bool()>& ended) override;
+    void commandStarts() override;
+    void commandEnds() override;
 
     void runMenuCommand(shell::MenuCommand command);
     /// What List leaves in the focused list: its first row current, as the focus would make it.
@@ -67,5 +70,6 @@ private:
     std::unique_ptr<WidgetControls> controls_;      ///< the core's view of the list, the bar and the labels
     std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
     std::unique_ptr<CloseRequests> closeRequests_;  ///< the window manager's, into the gate during a command
+    std::unique_ptr<SessionEndHold> sessionEndHold_; ///< suspend, shutdown and logout held back while a command runs
     bool frameFitted_ = false;
 };
