@@ -264,10 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
     MailClientLock, ProfileLayout,
     testing::Values(
         Layout{"InTheProfile", {}, {}, kInbox, nullptr, kLock, kRunning},
-        Layout{
-            "APop3AccountsFolder", {}, {}, "home/.thunderbird/p/Mail/pop.example.org/Inbox", nullptr, kLock, kRunning},
-        Layout{
-            "ASubfolder", {}, {}, "home/.thunderbird/p/Mail/Local Folders/Archives.sbd/2007", nullptr, kLock, kRunning},
+        Layout{"APop3AccountsFolder", {}, {}, "home/.thunderbird/p/Mail/pop.example.org/Inbox", nullptr, kLock, kRunning},
+        Layout{"ASubfolder",
+               {},
+               {},
+               "home/.thunderbird/p/Mail/Local Folders/Archives.sbd/2007",
+               nullptr,
+               kLock,
+               kRunning},
         Layout{"AnotherProfilesLock", {}, {}, kInbox, nullptr, "home/.thunderbird/two/.parentlock", nullptr},
         Layout{"ALockBelowTheMailbox",
                {},

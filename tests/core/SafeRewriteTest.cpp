@@ -6,9 +6,9 @@
 #include "Rewrite.h"
 #include "TempDir.h"
 #include "mailbox/base/Errors.h"
-#include "mailbox/base/MailboxFile.h"
 #include "mailbox/commands/Removal.h"
 #include "mailbox/commands/Scan.h"
+#include "mailbox/base/MailboxFile.h"
 #include "mailbox/lines/InputFile.h"
 
 #include <gtest/gtest.h>
@@ -57,16 +57,15 @@ TEST(SafeRewrite, RefusesANameWithNoRoomForItsLongestName)
             EXPECT_EQ(error, "(no error)");
             EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
         } else {
-            const std::string refusal = "Cannot create file \"" + file.string() +
-                                        "\". The mailbox's name is too long for a temporary file beside it";
+            const std::string refusal =
+                "Cannot create file \"" + file.string() + "\". The mailbox's name is too long for a temporary file beside it";
             EXPECT_EQ(error, refusal);
             EXPECT_EQ(readBytes(file), kOneAttachment);
             // Execute! before any List: refused before the count, so no line count is shown and
             // the progress never moves.
             HeadlessControls controls;
             const auto table = std::make_unique<mailbox::Table>();
-            EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, controls.marks(), {}); }),
-                      refusal);
+            EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, controls.marks(), {}); }), refusal);
             EXPECT_EQ(controls.z, "");
             EXPECT_TRUE(controls.repaints.empty());
         }

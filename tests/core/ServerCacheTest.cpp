@@ -4,7 +4,6 @@
 // prefs.js), found by identity, and ImapMail/ or News/ of a profile that no profiles.ini lists.
 // Local Folders, POP3 and movemail accounts are rewritten as before.
 
-#include "mailbox/thunderbird/ServerCache.h"
 #include "ErrorText.h"
 #include "Fixtures.h"
 #include "HeadlessControls.h"
@@ -12,6 +11,7 @@
 #include "TempDir.h"
 #include "mailbox/commands/Removal.h"
 #include "mailbox/commands/Scan.h"
+#include "mailbox/thunderbird/ServerCache.h"
 
 #include <gtest/gtest.h>
 
@@ -75,26 +75,20 @@ std::vector<Layout> layouts()
          {},
          "home/.thunderbird/p/ImapMail/imap.example.org/INBOX.sbd/Lists.sbd/Debian",
          Refusal{Kind::imapFolder, "INBOX/Lists/Debian", "imap.example.org"}},
-        {"ANewsgroup",
-         {kListed, kPrefs},
-         {},
-         kNewsgroup,
-         Refusal{Kind::newsgroup, "comp.mail.misc", "news.example.org"}},
+        {"ANewsgroup", {kListed, kPrefs}, {}, kNewsgroup, Refusal{Kind::newsgroup, "comp.mail.misc", "news.example.org"}},
         {"LocalFolders", {kListed, kPrefs}, {}, kLocalInbox, std::nullopt},
         {"AnImapServersAbsoluteFolderOutsideTheProfile",
          {kListed,
-          {"home/.thunderbird/p/prefs.js",
-           "user_pref(\"mail.server.server4.directory\", \"@/disk/imap\");\n"
-           "user_pref(\"mail.server.server4.hostname\", \"mail.example.org\");\n"
-           "user_pref(\"mail.server.server4.type\", \"imap\");\n"}},
+          {"home/.thunderbird/p/prefs.js", "user_pref(\"mail.server.server4.directory\", \"@/disk/imap\");\n"
+                                           "user_pref(\"mail.server.server4.hostname\", \"mail.example.org\");\n"
+                                           "user_pref(\"mail.server.server4.type\", \"imap\");\n"}},
          {},
          "disk/imap/Sent",
          Refusal{Kind::imapFolder, "Sent", "mail.example.org"}},
         {"AServerWithoutAHostNameNamedByItsFolder",
          {kListed,
-          {"home/.thunderbird/p/prefs.js",
-           "user_pref(\"mail.server.server4.directory\", \"@/disk/imap\");\n"
-           "user_pref(\"mail.server.server4.type\", \"imap\");\n"}},
+          {"home/.thunderbird/p/prefs.js", "user_pref(\"mail.server.server4.directory\", \"@/disk/imap\");\n"
+                                           "user_pref(\"mail.server.server4.type\", \"imap\");\n"}},
          {},
          "disk/imap/INBOX",
          Refusal{Kind::imapFolder, "INBOX", "imap"}},
@@ -109,9 +103,8 @@ std::vector<Layout> layouts()
          std::nullopt},
         {"AMovemailAccount",
          {kListed,
-          {"home/.thunderbird/p/prefs.js",
-           "user_pref(\"mail.server.server4.directory\", \"@/disk/spool\");\n"
-           "user_pref(\"mail.server.server4.type\", \"movemail\");\n"}},
+          {"home/.thunderbird/p/prefs.js", "user_pref(\"mail.server.server4.directory\", \"@/disk/spool\");\n"
+                                           "user_pref(\"mail.server.server4.type\", \"movemail\");\n"}},
          {},
          "disk/spool/Inbox",
          std::nullopt},
@@ -126,16 +119,14 @@ std::vector<Layout> layouts()
          "home/.thunderbird/p/Mail/mail.example.org/INBOX",
          Refusal{Kind::imapFolder, "INBOX", "mail.example.org"}},
         {"UserJsMovesTheImapServersFolder",
-         {kListed,
-          kPrefs,
+         {kListed, kPrefs,
           {"home/.thunderbird/p/user.js",
            "user_pref(\"mail.server.server2.directory-rel\", \"[ProfD]ImapMail/moved\");\n"}},
          {},
          kImapInbox,
          std::nullopt},
         {"LocalFoldersSetInsideAnImapServersFolder",
-         {kListed,
-          kPrefs,
+         {kListed, kPrefs,
           {"home/.thunderbird/p/user.js",
            "user_pref(\"mail.server.server1.directory-rel\", \"[ProfD]ImapMail/imap.example.org/Local\");\n"}},
          {},
@@ -168,10 +159,7 @@ std::vector<Layout> layouts()
          kInboxRefused},
         {"ImapMailOutsideAProfile", {}, {}, "backup/ImapMail/imap.example.org/INBOX", std::nullopt},
         {"AFileOfImapMailItself", {{"profile/prefs.js", ""}}, {}, "profile/ImapMail/INBOX", std::nullopt},
-        {"AnUnlistedProfilesLocalFolders",
-         {{"profile/prefs.js", ""}},
-         {},
-         "profile/Mail/Local Folders/Inbox",
+        {"AnUnlistedProfilesLocalFolders", {{"profile/prefs.js", ""}}, {}, "profile/Mail/Local Folders/Inbox",
          std::nullopt},
     };
 #ifndef _WIN32
@@ -183,9 +171,8 @@ std::vector<Layout> layouts()
          kInboxRefused},
         {"TheProfileMovedAndLinkedBack",
          {kListed,
-          {"disk/p/prefs.js",
-           "user_pref(\"mail.server.server2.directory\", \"@/home/.thunderbird/p/ImapMail/h\");\n"
-           "user_pref(\"mail.server.server2.type\", \"imap\");\n"}},
+          {"disk/p/prefs.js", "user_pref(\"mail.server.server2.directory\", \"@/home/.thunderbird/p/ImapMail/h\");\n"
+                              "user_pref(\"mail.server.server2.type\", \"imap\");\n"}},
          {{"home/.thunderbird/p", "@/disk/p"}},
          "disk/p/ImapMail/h/INBOX",
          Refusal{Kind::imapFolder, "INBOX", "h"}},
@@ -219,8 +206,7 @@ TEST_P(ServerCacheLayout, RefusesThunderbirdsCopiesOfServerFoldersOnly)
 
     const std::string expected =
         layout.refusal ? mailbox::cannotOpen(mailbox, layout.refusal->reason()).what() : "(no error)";
-    EXPECT_EQ(errorText([&] { mailbox::refuseServerCache(mailbox::locateMailbox(mailbox), {root / kHome}); }),
-              expected);
+    EXPECT_EQ(errorText([&] { mailbox::refuseServerCache(mailbox::locateMailbox(mailbox), {root / kHome}); }), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerCache, ServerCacheLayout, testing::ValuesIn(layouts()),
@@ -295,8 +281,7 @@ TEST(ServerCache, RefusesTheCopyThroughABindMountOfTheServersFolder)
         if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount(server.c_str(), (root / "mirror").c_str(), nullptr, MS_BIND, nullptr) != 0)
             ::_exit(kCannotMount);
-        dir.write("seen",
-                  errorText([&] { mailbox::refuseServerCache(mailbox::locateMailbox(mailbox), {root / kHome}); }));
+        dir.write("seen", errorText([&] { mailbox::refuseServerCache(mailbox::locateMailbox(mailbox), {root / kHome}); }));
         ::_exit(0);
     }
     int status = 0;
