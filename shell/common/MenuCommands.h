@@ -29,8 +29,8 @@ public:
     /// The application's error box holding the text as it stands, modal over the window.
     virtual void showError(std::string_view text) = 0;
 
-    /// Called as List or Execute! starts and as it ends (before its error box), on the window's
-    /// thread: where the system is told that the session should not end meanwhile.
+    /// Called on the window's thread as List or Execute! starts, and as it ends, before its
+    /// error box if any.
     virtual void commandStarts() {}
     virtual void commandEnds() {}
 };

@@ -69,7 +69,7 @@ private:
     QLabel* plik_tEditLabel;                        ///< the path edit's label, above it
     std::unique_ptr<WidgetControls> controls_;      ///< the core's view of the list, the bar and the labels
     std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
-    std::unique_ptr<CloseRequests> closeRequests_;  ///< the window manager's, into the gate during a command
+    std::unique_ptr<CloseRequests> closeRequests_;   ///< the window manager's, into the gate during a command
     std::unique_ptr<SessionEndHold> sessionEndHold_; ///< suspend, shutdown and logout held back while a command runs
     bool frameFitted_ = false;
 };
