@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/base/Heartbeat.h"
-
 #include <string_view>
 
 namespace mailbox {
@@ -42,7 +40,7 @@ template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z
 /// The message list, the progress bar and its labels, as the scan and the removal see them:
 /// they fill the list and set and paint the progress, and read nothing back but the bar's
 /// position. Nothing here throws but the platform's own errors.
-class Controls : public Heartbeat {
+class Controls {
 public:
     virtual ~Controls() = default;
 

@@ -127,7 +127,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     InputFile file(mailbox);
     // What the file and its folder alone refuse comes before a byte of the mailbox is read.
     checkRewritable(mailbox);
-    LineSource lines(file, scanned, controls);
+    LineSource lines(file, scanned);
     controls.setCaption(Label::z, std::to_string(lines.count()));
 
     // Every line may gain a byte when its break becomes CR LF. Where even that does not fit, a
@@ -141,7 +141,7 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
             throw notEnoughSpace(mailbox.given);
         lines.restart();
     }
-    SafeRewrite output(mailbox, lines.identity(), newSize, systemFileCalls(), controls);
+    SafeRewrite output(mailbox, lines.identity(), newSize);
     removalPass(lines, controls, table, marks, output);
     // With every line kept and the size unchanged, every break was CR LF already: the bytes are
     // the same, and so is Thunderbird's summary of them.

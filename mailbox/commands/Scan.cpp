@@ -75,7 +75,7 @@ ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, T
     refuseServerCache(mailbox);
     refuseWhileMailClientRuns(mailbox);
     InputFile file(mailbox);
-    LineSource lines(file, {}, controls);
+    LineSource lines(file);
     PassProgress progress(controls, PassProgress::Pass::Scan, lines.count());
     std::int64_t last = -1; // index of the entry opened most recently
     bool overflow = false;
@@ -118,8 +118,6 @@ ScannedFile scan(const std::filesystem::path& mailboxPath, Controls& controls, T
     for (std::size_t k = 0; k < found; ++k) {
         const TWiadomosc& entry = table[k];
         controls.addItem(entry.data + " " + entry.temat + " " + entry.granica);
-        // A list box can take milliseconds an item (5 ms under Wine): 10,000 take long.
-        controls.heartbeat();
     }
     controls.setCaption(Label::ilosc, std::to_string(found));
     if (overflow)

@@ -28,8 +28,8 @@ void LineSource::FreeAligned::operator()(char* bytes) const
     ::operator delete[](bytes, std::align_val_t{kReadAlignment});
 }
 
-LineSource::LineSource(InputFile& file, const ScannedFile& scanned, Heartbeat& heartbeat)
-    : file_(file), heartbeat_(heartbeat), breaks_(lineBreaks()),
+LineSource::LineSource(InputFile& file, const ScannedFile& scanned)
+    : file_(file), breaks_(lineBreaks()),
       buffer_(static_cast<char*>(::operator new[](kCapacity, std::align_val_t{kReadAlignment})))
 {
     if (scanned.lines >= 0 && scanned.identity == file_.identity()) {
@@ -139,7 +139,6 @@ LineSource::Refill LineSource::refill()
 std::size_t LineSource::readBlock(char* into, std::size_t capacity)
 {
     const std::size_t got = file_.read(into, capacity);
-    heartbeat_.heartbeat();
     bytesRead_ += got;
     // More bytes than at the start, or fewer at the end: the lines are no longer those counted.
     if (bytesRead_ > file_.identity().size || (got == 0 && bytesRead_ != file_.identity().size))

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/base/Heartbeat.h"
 #include "mailbox/lines/InputFile.h"
 #include "mailbox/lines/LineBreaks.h"
 #include "mailbox/lines/ScannedFile.h"
@@ -25,9 +24,9 @@ struct LinePiece {
 /// counted, or fewer, throws cannotOpen with kChangedMeanwhile.
 class LineSource {
 public:
-    /// Counts the lines of the opened file, unless `scanned` holds the count of this very file;
-    /// beats at every block read. The file outlives the source.
-    explicit LineSource(InputFile& file, const ScannedFile& scanned = {}, Heartbeat& heartbeat = noHeartbeat());
+    /// Counts the lines of the opened file, unless `scanned` holds the count of this very file.
+    /// The file outlives the source.
+    explicit LineSource(InputFile& file, const ScannedFile& scanned = {});
 
     std::int64_t count() const { return count_; }
     const FileIdentity& identity() const { return file_.identity(); }
@@ -61,7 +60,6 @@ private:
     [[noreturn]] void changedMeanwhile() const;
 
     InputFile& file_;
-    Heartbeat& heartbeat_;
     const LineBreakForm& breaks_;
     std::int64_t count_ = 0;
     std::int64_t delivered_ = 0;  ///< lines handed out in this pass

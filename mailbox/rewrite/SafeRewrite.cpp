@@ -17,8 +17,8 @@ bool hasRoomFor(const MailboxFile& mailbox, std::uintmax_t newSize)
 }
 
 SafeRewrite::SafeRewrite(const MailboxFile& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
-                         const FileCalls& calls, Heartbeat& heartbeat)
-    : mailbox_(mailbox), loaded_(loaded), calls_(calls), heartbeat_(heartbeat)
+                         const FileCalls& calls)
+    : mailbox_(mailbox), loaded_(loaded), calls_(calls)
 {
     if (!hasRoomFor(mailbox_, newSize)) {
         fail(notEnoughSpace(mailbox_.given));
@@ -59,7 +59,6 @@ void SafeRewrite::flushBuffer()
         fail(streamWriteError());
     written_ += used_;
     used_ = 0;
-    heartbeat_.heartbeat();
 }
 
 void SafeRewrite::fail(Error error)
@@ -77,8 +76,7 @@ void SafeRewrite::commit(InputFile& loaded, const std::function<void()>& beforeR
             throw *failure_;
         if (modifiedNs_)
             temporary_->setModified(*modifiedNs_);
-        // The sync and the replacement can each take seconds on a slow disk or a busy file.
-        whileBeating(heartbeat_, [this] { temporary_->finish(); });
+        temporary_->finish();
         beforeReplacing();
         // After the last check, which reads the mail client's files and can take a while, so that
         // a change made meanwhile is seen.
@@ -86,7 +84,7 @@ void SafeRewrite::commit(InputFile& loaded, const std::function<void()>& beforeR
         if (!currentIdentity(mailbox_.resolved, now) || now != loaded_)
             throw cannotCreate(mailbox_.given, kChangedMeanwhile);
         loaded.close();
-        whileBeating(heartbeat_, [this] { temporary_->replaceTarget(calls_); });
+        temporary_->replaceTarget(calls_);
     } catch (...) {
         temporary_.reset();
         throw;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "mailbox/base/Errors.h"
-#include "mailbox/base/Heartbeat.h"
 #include "mailbox/base/MailboxFile.h"
 #include "mailbox/lines/InputFile.h"
 #include "mailbox/rewrite/TemporaryFile.h"
@@ -33,9 +32,9 @@ class SafeRewrite {
 public:
     /// Works on the mailbox as located, a file that was opened and read (loaded). Refuses, at
     /// commit(), when the file system has less than newSize bytes free; then no file is made, and
-    /// nothing is written. Beats at every write and through the sync and the replacement.
+    /// nothing is written.
     SafeRewrite(const MailboxFile& mailbox, const FileIdentity& loaded, std::uintmax_t newSize,
-                const FileCalls& calls = systemFileCalls(), Heartbeat& heartbeat = noHeartbeat());
+                const FileCalls& calls = systemFileCalls());
 
     void write(std::string_view piece); ///< a line's bytes, or the next piece of them
     void endLine();                     ///< CR LF
@@ -61,7 +60,6 @@ private:
     MailboxFile mailbox_;
     FileIdentity loaded_;
     const FileCalls& calls_; ///< the caller's, which outlive the rewrite
-    Heartbeat& heartbeat_;
     std::optional<Error> failure_;
     std::unique_ptr<TemporaryFile> temporary_;
     std::vector<char> buffer_;

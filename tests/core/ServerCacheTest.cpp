@@ -21,6 +21,7 @@
 
 #ifndef _WIN32
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,12 +225,28 @@ TEST(ServerCache, SaysWhatTheCopyIsAndWhatToDoInstead)
               "Shrink the copy under Synchronization & Storage");
 }
 
-/// Counts the beats, one at every block the commands read.
-class CountingControls : public HeadlessControls {
+#ifndef _WIN32
+/// Whether the file is read while this lives, as the kernel tells (inotify's IN_ACCESS).
+class ReadWatch {
 public:
-    void heartbeat() override { ++beats; }
-    int beats = 0;
+    explicit ReadWatch(const fs::path& file) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(fd_, file.c_str(), IN_ACCESS);
+    }
+    ~ReadWatch() { ::close(fd_); }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    bool read() const
+    {
+        alignas(inotify_event) char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
 };
+#endif
 
 // List and Execute! ask first: nothing is listed, not a block of the copy is read, and nothing is
 // made beside it; a Local Folders mailbox of the same profile is read and rewritten.
@@ -242,21 +259,29 @@ TEST(ServerCache, ListAndExecuteRefuseTheCopyBeforeTheFirstRead)
     const std::string refused = mailbox::cannotOpen(copy, kInboxRefused.reason()).what();
     auto table = std::make_unique<mailbox::Table>();
 
-    CountingControls controls;
+#ifndef _WIN32
+    const ReadWatch copyRead(copy);
+    const ReadWatch localRead(local);
+#endif
+    HeadlessControls controls;
     EXPECT_EQ(errorText([&] { mailbox::scan(copy, controls, *table); }), refused);
     EXPECT_TRUE(controls.items.empty());
     EXPECT_EQ(errorText([&] { mailbox::removeAttachments(copy, controls, *table, controls.marks(), {}); }), refused);
-    EXPECT_EQ(controls.beats, 0) << "the copy was read";
+#ifndef _WIN32
+    EXPECT_FALSE(copyRead.read()) << "the copy was read";
+#endif
     EXPECT_TRUE(controls.repaints.empty());
     EXPECT_EQ(readBytes(copy), kOneAttachment);
     EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1);
 
-    CountingControls localControls;
+    HeadlessControls localControls;
     const mailbox::ScannedFile scanned = mailbox::scan(local, localControls, *table);
     ASSERT_EQ(localControls.items.size(), 1U);
     localControls.items[0].checked = true;
     mailbox::removeAttachments(local, localControls, *table, localControls.marks(), scanned);
-    EXPECT_GT(localControls.beats, 0);
+#ifndef _WIN32
+    EXPECT_TRUE(localRead.read());
+#endif
     EXPECT_EQ(readBytes(local), kOneAttachmentRemoved);
 }
 
