@@ -7,9 +7,9 @@
 
 #include "BenchMailbox.h"
 #include "HeadlessControls.h"
-#include "mailbox/LineSource.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/lines/LineSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +25,10 @@ namespace {
 
 void countLines(benchmark::State& state, const BenchMailbox& mailbox)
 {
+    const mailbox::MailboxFile located = mailbox::locateMailbox(mailbox.path());
     for (auto _ : state) {
-        mailbox::LineSource lines(mailbox.path());
+        mailbox::InputFile file(located);
+        mailbox::LineSource lines(file);
         benchmark::DoNotOptimize(lines.count());
     }
     state.SetBytesProcessed(state.iterations() * mailbox.bytes());
@@ -34,9 +36,11 @@ void countLines(benchmark::State& state, const BenchMailbox& mailbox)
 
 void splitLines(benchmark::State& state, const BenchMailbox& mailbox)
 {
+    const mailbox::MailboxFile located = mailbox::locateMailbox(mailbox.path());
     for (auto _ : state) {
         state.PauseTiming();
-        mailbox::LineSource lines(mailbox.path()); // the counting pass, timed by BM_LineCount
+        mailbox::InputFile file(located);
+        mailbox::LineSource lines(file); // the counting pass, timed by BM_LineCount
         state.ResumeTiming();
         mailbox::LinePiece piece;
         std::size_t bytes = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Charset.h"
-#include "mailbox/Ascii.h"
+#include "mailbox/base/Ascii.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #include "EncodedWords.h"
 
 #include "Charset.h"
-#include "mailbox/Ascii.h"
+#include "mailbox/base/Ascii.h"
 
 #include <algorithm>
 #include <optional>

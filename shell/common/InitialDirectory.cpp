@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InitialDirectory.h"
 
-#include "mailbox/Thunderbird.h"
+#include "mailbox/base/LongPath.h"
+#include "mailbox/thunderbird/Thunderbird.h"
 
 #include <system_error>
 
@@ -12,7 +13,7 @@ namespace {
 bool isDirectory(const std::filesystem::path& path)
 {
     std::error_code error;
-    return !path.empty() && std::filesystem::is_directory(path, error);
+    return !path.empty() && std::filesystem::is_directory(mailbox::fileStatus(path, error));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MenuCommands.h"
 
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
 
 #include <exception>
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Menus.h"
-#include "mailbox/Controls.h"
-#include "mailbox/ScannedFile.h"
-#include "mailbox/Wiadomosc.h"
+#include "mailbox/commands/Controls.h"
+#include "mailbox/commands/Wiadomosc.h"
+#include "mailbox/lines/ScannedFile.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InitialDirectory.h"
 
-#include "mailbox/Thunderbird.h"
+#include "mailbox/thunderbird/Thunderbird.h"
 
 #include <shlobj.h>
 #include <windows.h>

@@ -14,7 +14,7 @@
 #include "common/Layout.h"
 #include "common/Menus.h"
 #include "common/SelectionCommands.h"
-#include "mailbox/Wiadomosc.h"
+#include "mailbox/commands/Wiadomosc.h"
 
 #include <QAction>
 #include <QApplication>

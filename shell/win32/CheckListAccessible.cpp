@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CheckListAccessible.h"
 
-#include "CheckListBox.h"
+#include "CheckListRows.h"
 #include "ChildEnumerator.h"
 #include "SelectionEvents.h"
 #include "WideText.h"
@@ -43,7 +43,7 @@ bool rowRect(HWND list, int row, RECT& box)
 
 } // namespace
 
-CheckListAccessible::CheckListAccessible(CheckListBox& list) : list_(&list), standard_(nullptr)
+CheckListAccessible::CheckListAccessible(CheckListRows& list) : list_(&list), standard_(nullptr)
 {
     if (FAILED(CreateStdAccessibleObject(list.handle(), OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&standard_))))

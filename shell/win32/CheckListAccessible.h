@@ -5,7 +5,7 @@
 
 #include <oleacc.h>
 
-class CheckListBox;
+class CheckListRows;
 
 /// The check list as Active Accessibility shows it to a screen reader: a list whose children are
 /// its rows, each a check button named by the row's shown text, with the states that the row
@@ -14,7 +14,7 @@ class CheckListBox;
 /// window, is left to the system's own object for it.
 class CheckListAccessible : public ComObject<IAccessible, IDispatch> {
 public:
-    explicit CheckListAccessible(CheckListBox& list);
+    explicit CheckListAccessible(CheckListRows& list);
 
     /// The list box is going: every later question is answered with "not connected".
     void disconnect();
@@ -64,6 +64,6 @@ private:
     using TextQuestion = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
     HRESULT listText(TextQuestion question, VARIANT child, BSTR* text) const;
 
-    CheckListBox* list_;    ///< null once the list box is gone
+    CheckListRows* list_;   ///< null once the list box is gone
     IAccessible* standard_; ///< the system's object for the list box's window, for the list itself
 };

@@ -34,15 +34,15 @@ bool movesTheMarks(HWND list, UINT message)
 
 CheckListBox::~CheckListBox()
 {
-    if (list_)
-        RemoveWindowSubclass(list_, subclassProcedure, 0);
+    if (handle())
+        RemoveWindowSubclass(handle(), subclassProcedure, 0);
     detach();
 }
 
 void CheckListBox::attach(HWND list)
 {
-    list_ = list;
-    SetWindowSubclass(list_, subclassProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    setHandle(list);
+    SetWindowSubclass(list, subclassProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 /// The accessible object may outlive the list in a screen reader's hands; from now on it
@@ -56,96 +56,17 @@ void CheckListBox::detach()
     }
 }
 
-int CheckListBox::count() const
-{
-    return static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0));
-}
-
-void CheckListBox::clear()
-{
-    SendMessageW(list_, LB_RESETCONTENT, 0, 0);
-}
-
-void CheckListBox::add(const std::wstring& text)
-{
-    const LRESULT index = SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(index), 0);
-}
-
-std::wstring CheckListBox::text(int index) const
-{
-    const auto length = SendMessageW(list_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    std::wstring caption(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    caption.resize(static_cast<std::size_t>(std::max<LRESULT>(
-        SendMessageW(list_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(caption.data())), 0)));
-    return caption;
-}
-
-bool CheckListBox::isChecked(int index) const
-{
-    return index >= 0 && index < count() && SendMessageW(list_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
-}
-
-/// Keeps the mark and tells screen readers when it changed.
-void CheckListBox::store(int index, bool checked)
-{
-    const bool before = isChecked(index);
-    SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
-    if (before != checked)
-        notifyRowStateChanged(*this, index);
-}
-
-void CheckListBox::setChecked(int index, bool checked)
-{
-    store(index, checked);
-    RECT row{};
-    if (SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row)) != LB_ERR)
-        InvalidateRect(list_, &row, FALSE);
-}
-
-void CheckListBox::setCheckedRows(const std::vector<bool>& checked)
-{
-    for (std::size_t i = 0; i < checked.size(); ++i)
-        store(static_cast<int>(i), checked[i]);
-    InvalidateRect(list_, nullptr, FALSE);
-}
-
-std::vector<bool> CheckListBox::selection() const
-{
-    std::vector<bool> selected(static_cast<std::size_t>(count()));
-    const auto chosen = SendMessageW(list_, LB_GETSELCOUNT, 0, 0);
-    if (chosen <= 0)
-        return selected;
-    std::vector<int> rows(static_cast<std::size_t>(chosen));
-    const auto read =
-        SendMessageW(list_, LB_GETSELITEMS, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(rows.data()));
-    for (LRESULT i = 0; i < read; ++i)
-        selected[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])] = true;
-    return selected;
-}
-
-int CheckListBox::current() const
-{
-    const auto caret = static_cast<int>(SendMessageW(list_, LB_GETCARETINDEX, 0, 0));
-    return caret >= 0 && caret < count() ? caret : -1;
-}
-
 void CheckListBox::announceFocus() const
 {
-    if (GetFocus() == list_ && current() >= 0)
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, list_, OBJID_CLIENT, childOfRow(current()));
+    if (const int row = current(); GetFocus() == handle() && row >= 0)
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, handle(), OBJID_CLIENT, childOfRow(row));
 }
 
 void CheckListBox::setItemHeight(int pixels)
 {
     itemHeight_ = pixels;
-    if (list_)
-        SendMessageW(list_, LB_SETITEMHEIGHT, 0, pixels);
-}
-
-void CheckListBox::toggle(int index)
-{
-    setChecked(index, !isChecked(index));
+    if (handle())
+        SendMessageW(handle(), LB_SETITEMHEIGHT, 0, pixels);
 }
 
 void CheckListBox::draw(const DRAWITEMSTRUCT& item) const
@@ -177,17 +98,18 @@ void CheckListBox::draw(const DRAWITEMSTRUCT& item) const
 /// selection stays as it was. True when the press was on a box.
 bool CheckListBox::onButtonDown(LPARAM at)
 {
-    const LRESULT hit = SendMessageW(list_, LB_ITEMFROMPOINT, 0, at);
+    HWND list = handle();
+    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, at);
     if (HIWORD(hit) != 0)
         return false;
     const int index = LOWORD(hit);
     RECT row{};
-    SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
     if (GET_X_LPARAM(at) - row.left >= itemHeight_)
         return false;
     toggle(index);
-    SetFocus(list_);
-    SendMessageW(list_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+    SetFocus(list);
+    SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
     return true;
 }
 
@@ -196,7 +118,7 @@ bool CheckListBox::onButtonDown(LPARAM at)
 bool CheckListBox::onKey(UINT message, WPARAM key)
 {
     if (message == WM_CHAR && key == L' ') {
-        if (const auto current = static_cast<int>(SendMessageW(list_, LB_GETCARETINDEX, 0, 0)); current >= 0)
+        if (const auto current = static_cast<int>(SendMessageW(handle(), LB_GETCARETINDEX, 0, 0)); current >= 0)
             toggle(current);
         return true;
     }
@@ -206,7 +128,7 @@ bool CheckListBox::onKey(UINT message, WPARAM key)
     if (!menuKey && !shiftF10)
         return false;
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
-        SendMessageW(GetParent(list_), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list_), -1);
+        SendMessageW(GetParent(handle()), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle()), -1);
     return true;
 }
 
@@ -251,7 +173,7 @@ LRESULT CALLBACK CheckListBox::subclassProcedure(HWND list, UINT message, WPARAM
     case WM_NCDESTROY:
         RemoveWindowSubclass(list, subclassProcedure, 0);
         box->detach();
-        box->list_ = nullptr;
+        box->setHandle(nullptr);
         break;
     default:
         break;

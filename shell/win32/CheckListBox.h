@@ -1,41 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CheckListRows.h"
 #include "Win32.h"
 
 #include "common/SelectionCommands.h"
-
-#include <string>
 
 class CheckListAccessible;
 
 /// The message list: an owner-drawn list box with extended selection and a check box before
 /// each row's text. A click on the box toggles it and makes the row current, leaving the
-/// selection; the space bar toggles the current row. A row's item data is 1 when checked.
-/// Screen readers reach the rows, texts and marks through the list's accessible object and hear
-/// of every change of a mark or of the current row.
-class CheckListBox {
+/// selection; the space bar toggles the current row. Screen readers reach the rows, texts and
+/// marks through the list's accessible object and hear of every change of a mark or of the
+/// current row.
+class CheckListBox : public CheckListRows {
 public:
     CheckListBox() = default;
-    CheckListBox(const CheckListBox&) = delete;
-    CheckListBox& operator=(const CheckListBox&) = delete;
     ~CheckListBox();
 
     /// Takes over the list box's clicks and keys; the window creates and destroys the list box.
     void attach(HWND list);
-    HWND handle() const { return list_; }
 
-    int count() const;
-    void clear();
-    void add(const std::wstring& text); ///< appended unchecked and unselected
-    std::wstring text(int index) const; ///< the row's shown text
-    bool isChecked(int index) const;    ///< false for an index that is not there
-    void setChecked(int index, bool checked);
-    void toggle(int index);
-    /// With one repaint.
-    void setCheckedRows(const std::vector<bool>& checked);
-    std::vector<bool> selection() const; ///< whether each row is selected
-    int current() const;                 ///< the row that the space bar ticks, -1 when there is none
     /// Tells screen readers of the current row as the focus, when the list has the focus: its
     /// rows were made anew under it.
     void announceFocus() const;
@@ -46,25 +31,21 @@ public:
     void draw(const DRAWITEMSTRUCT& item) const;
 
 private:
-    friend class SelectionWatch;
     static LRESULT CALLBACK subclassProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                               DWORD_PTR self);
     bool onButtonDown(LPARAM at);
     bool onKey(UINT message, WPARAM key);
     LRESULT onGetObject(WPARAM flags, LPARAM object);
-    void store(int index, bool checked);
     void detach();
 
-    HWND list_ = nullptr;
     int itemHeight_ = 13;
     CheckListAccessible* accessible_ = nullptr; ///< made at a screen reader's first question
-    int watches_ = 0;                           ///< SelectionWatch objects alive on this list
 };
 
 /// The list's two marks for the selection commands; a selection is written as runs of rows.
 class ListMarks : public shell::ItemMarks {
 public:
-    explicit ListMarks(CheckListBox& list) : list_(list) {}
+    explicit ListMarks(CheckListRows& list) : list_(list) {}
 
     std::vector<bool> selection() const override;
     std::vector<bool> checks() const override;
@@ -72,5 +53,5 @@ public:
     void setChecks(const std::vector<bool>& checked) override;
 
 private:
-    CheckListBox& list_;
+    CheckListRows& list_;
 };

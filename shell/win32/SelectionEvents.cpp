@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SelectionEvents.h"
 
-#include "CheckListBox.h"
+#include "CheckListRows.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ constexpr std::size_t kManyChanges = 20;
 
 } // namespace
 
-SelectionWatch::SelectionWatch(CheckListBox& list, bool focusArrives)
+SelectionWatch::SelectionWatch(CheckListRows& list, bool focusArrives)
     : list_(list), outermost_(list.watches_++ == 0), focused_(!focusArrives && GetFocus() == list.handle()),
       current_(list.current()),
       selected_(outermost_ ? list.selection() : std::vector<bool>{})
@@ -52,9 +52,4 @@ SelectionWatch::~SelectionWatch()
         NotifyWinEvent(EVENT_OBJECT_SELECTIONADD, list, OBJID_CLIENT, childOfRow(row));
     for (int row : removed)
         NotifyWinEvent(EVENT_OBJECT_SELECTIONREMOVE, list, OBJID_CLIENT, childOfRow(row));
-}
-
-void notifyRowStateChanged(const CheckListBox& list, int index)
-{
-    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, list.handle(), OBJID_CLIENT, childOfRow(index));
 }

@@ -5,13 +5,7 @@
 
 #include <vector>
 
-class CheckListBox;
-
-/// Active Accessibility's child number for a row: rows count from 1, as 0 is the list itself.
-inline LONG childOfRow(int index)
-{
-    return index + 1;
-}
+class CheckListRows;
 
 /// Tells screen readers how the current row and the selection of a check list moved while it
 /// lives: it notes both when made and, when it goes, reports the differences as the system's
@@ -19,18 +13,15 @@ inline LONG childOfRow(int index)
 class SelectionWatch {
 public:
     /// focusArrives: made as the list gets the focus, which it counts as not having had.
-    explicit SelectionWatch(CheckListBox& list, bool focusArrives = false);
+    explicit SelectionWatch(CheckListRows& list, bool focusArrives = false);
     ~SelectionWatch();
     SelectionWatch(const SelectionWatch&) = delete;
     SelectionWatch& operator=(const SelectionWatch&) = delete;
 
 private:
-    CheckListBox& list_;
+    CheckListRows& list_;
     bool outermost_;
     bool focused_;
     int current_;
     std::vector<bool> selected_;
 };
-
-/// The system's event that a row's state changed, for the row at that index.
-void notifyRowStateChanged(const CheckListBox& list, int index);

@@ -9,7 +9,7 @@
 #include "common/InitialDirectory.h"
 #include "common/Layout.h"
 #include "common/Menus.h"
-#include "mailbox/Wiadomosc.h"
+#include "mailbox/commands/Wiadomosc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "CheckListBox.h"
 #include "Win32.h"
-#include "mailbox/Controls.h"
+#include "mailbox/commands/Controls.h"
 
 /// The scan's and the removal's view of the window: `lista`, the progress bar and its labels.
 class WindowControls : public mailbox::Controls {

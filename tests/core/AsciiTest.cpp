@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/Ascii.h"
+#include "mailbox/base/Ascii.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/Errors.h"
+#include "mailbox/base/Errors.h"
 
 #include <string>
 

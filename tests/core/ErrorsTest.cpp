@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/Errors.h"
+#include "mailbox/base/Errors.h"
 #include "SystemReasons.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +56,6 @@ TEST(Errors, FixedTexts)
 {
     EXPECT_STREQ(mailbox::streamWriteError().what(), "Stream write error");
     EXPECT_STREQ(mailbox::listIndexOutOfBounds(42).what(), "List index out of bounds (42)");
-    EXPECT_STREQ(mailbox::tooManyMessages().what(),
+    EXPECT_STREQ(mailbox::tooManyMessages(10000).what(),
                  "The mailbox holds more than 10000 messages; only the first 10000 are listed");
 }

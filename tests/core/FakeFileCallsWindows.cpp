@@ -2,8 +2,8 @@
 #include "FakeFileCallsWindows.h"
 
 #include "TempDir.h"
-#include "mailbox/InputFile.h"
-#include "mailbox/SafeRewrite.h"
+#include "mailbox/lines/InputFile.h"
+#include "mailbox/rewrite/SafeRewrite.h"
 
 #include <initializer_list>
 #include <stdexcept>
@@ -17,6 +17,17 @@ ULONGLONG now = 0;
 ULONGLONG holdStart = 0; ///< kForever while the hold has not started
 std::vector<DWORD> pauses;
 int replaces = 0;
+std::vector<NamedCall> named;
+
+void note(const char* function, std::initializer_list<LPCWSTR> files)
+{
+    NamedCall call{function, {}};
+    for (LPCWSTR file : files) {
+        if (file != nullptr)
+            call.paths.emplace_back(file);
+    }
+    named.push_back(std::move(call));
+}
 
 HeldFile kindOf(LPCWSTR file)
 {
@@ -40,8 +51,16 @@ bool held(std::initializer_list<LPCWSTR> files)
     return false;
 }
 
+HANDLE WINAPI fakeCreate(LPCWSTR file, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                         DWORD flags, HANDLE model)
+{
+    note("CreateFileW", {file});
+    return ::CreateFileW(file, access, sharing, security, disposition, flags, model);
+}
+
 BOOL WINAPI fakeSetAttributes(LPCWSTR file, DWORD attributes)
 {
+    note("SetFileAttributesW", {file});
     if (injected.attributesError == 0)
         return ::SetFileAttributesW(file, attributes);
     ::SetLastError(injected.attributesError);
@@ -51,6 +70,7 @@ BOOL WINAPI fakeSetAttributes(LPCWSTR file, DWORD attributes)
 BOOL WINAPI fakeReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
                         LPVOID reserved)
 {
+    note("ReplaceFileW", {replaced, replacement, backup});
     ++replaces;
     if (held({replaced, replacement}))
         return FALSE;
@@ -77,6 +97,7 @@ BOOL WINAPI fakeReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, D
 
 BOOL WINAPI fakeMove(LPCWSTR from, LPCWSTR to, DWORD flags)
 {
+    note("MoveFileExW", {from, to});
     if (held({from, to}))
         return FALSE;
     if (injected.failingMoves >= 2 || (injected.failingMoves == 1 && kindOf(from) == kNewContent)) {
@@ -89,6 +110,7 @@ BOOL WINAPI fakeMove(LPCWSTR from, LPCWSTR to, DWORD flags)
 
 BOOL WINAPI fakeDelete(LPCWSTR file)
 {
+    note("DeleteFileW", {file});
     return held({file}) ? FALSE : ::DeleteFileW(file);
 }
 
@@ -112,11 +134,13 @@ void inject(const Injected& failure)
     holdStart = failure.heldAfterReplace ? kForever : 0;
     pauses.clear();
     replaces = 0;
+    named.clear();
 }
 
 mailbox::FileCalls fakeCalls()
 {
     mailbox::FileCalls calls;
+    calls.createFile = fakeCreate;
     calls.setAttributes = fakeSetAttributes;
     calls.replaceFile = fakeReplace;
     calls.moveFile = fakeMove;
@@ -136,11 +160,17 @@ int replaceCalls()
     return replaces;
 }
 
+const std::vector<NamedCall>& namedCalls()
+{
+    return named;
+}
+
 void rewriteWith(const std::filesystem::path& file, const mailbox::FileCalls& calls)
 {
     const std::string content = readBytes(file);
-    mailbox::InputFile loaded(file);
-    mailbox::SafeRewrite rewrite(file, loaded.identity(), 2 * content.size(), calls);
+    const mailbox::MailboxFile mailbox = mailbox::locateMailbox(file);
+    mailbox::InputFile loaded(mailbox);
+    mailbox::SafeRewrite rewrite(mailbox, loaded.identity(), 2 * content.size(), calls);
     for (std::size_t start = 0; start < content.size();) {
         const std::size_t end = content.find('\n', start);
         rewrite.write(std::string_view(content).substr(start, end - start));

@@ -3,9 +3,10 @@
 // The Windows file calls of the rewrite as a test makes them fail, on a clock of the test's own
 // that only the rewrite's pauses move.
 
-#include "mailbox/WindowsFileCalls.h"
+#include "mailbox/rewrite/WindowsFileCalls.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 /// The files of a rewrite that another program can hold.
@@ -38,6 +39,14 @@ mailbox::FileCalls fakeCalls();
 const std::vector<DWORD>& pausesMade();
 /// How often ReplaceFileW has been called.
 int replaceCalls();
+
+/// A call that named files, as the fake calls were given it.
+struct NamedCall {
+    std::string function;            ///< "CreateFileW", "ReplaceFileW", ...
+    std::vector<std::wstring> paths; ///< the names, in the order of its parameters
+};
+/// The calls since inject().
+const std::vector<NamedCall>& namedCalls();
 
 /// Rewrites the file, whose lines end in LF, with every line kept, putting it in place with these calls.
 void rewriteWith(const std::filesystem::path& file, const mailbox::FileCalls& calls);

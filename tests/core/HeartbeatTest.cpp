@@ -2,12 +2,12 @@
 // The heartbeat: reached at every block the commands read and write, and kept up on the calling
 // thread while a blocking call runs on another.
 
+#include "mailbox/base/Heartbeat.h"
 #include "HeadlessControls.h"
 #include "TempDir.h"
-#include "mailbox/BlockSizes.h"
-#include "mailbox/Heartbeat.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/lines/BlockSizes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TempDir.h"
-#include "mailbox/LeftoverNames.h"
+#include "mailbox/rewrite/LeftoverNames.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +67,17 @@ TEST(LeftoverNames, MadeNamesAreRecognisedAndNearMissesAreNot)
     };
     for (const Row& row : rows)
         EXPECT_EQ(mailbox::isLeftoverName(row.name, "Inbox"), row.leftover) << row.what << ": " << row.name;
+}
+
+// Every name the rewrite makes beside the mailbox fits where the longest does: the old content's
+// kept name.
+TEST(LeftoverNames, TheLongestNameIsTheKeptName)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "Inbox";
+    const std::string made = madeTemporaryName(target);
+    const std::size_t longest = mailbox::longestNameBeside(target);
+    EXPECT_EQ(longest, std::string(".Inbox.quillmere-XXXXXX.kept").size());
+    for (const fs::path& name : {fs::path(made), mailbox::oldContentName(made), mailbox::keptName(made)})
+        EXPECT_LE(filenameOf(name).size(), longest) << name;
 }

@@ -2,7 +2,7 @@
 // Each form of the line-break loops against the rule restated here, on windows whose breaks and
 // markers fall at every offset around the vector forms' 64-byte steps.
 
-#include "mailbox/LineBreaksForms.h"
+#include "mailbox/lines/LineBreaksForms.h"
 
 #include <gtest/gtest.h>
 

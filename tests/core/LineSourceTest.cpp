@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/LineSource.h"
+#include "mailbox/lines/LineSource.h"
 #include "ErrorText.h"
 #include "SystemReasons.h"
 #include "TempDir.h"
-#include "mailbox/BlockSizes.h"
-#include "mailbox/Errors.h"
-#include "mailbox/LineBreaks.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/lines/BlockSizes.h"
+#include "mailbox/lines/LineBreaks.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,8 @@ bool nextLine(mailbox::LineSource& source, std::string& line)
 
 std::vector<std::string> readLines(const std::filesystem::path& file, std::int64_t* count = nullptr)
 {
-    mailbox::LineSource source(file);
+    mailbox::InputFile input(mailbox::locateMailbox(file));
+    mailbox::LineSource source(input);
     if (count)
         *count = source.count();
     std::vector<std::string> lines;
@@ -146,7 +147,8 @@ std::string passed(std::int64_t lines)
 /// "+N" for N lines passed (when N > 0) or the line read.
 Lines skipAndRead(const std::filesystem::path& file, const mailbox::LineMarks& marks, std::int64_t most)
 {
-    mailbox::LineSource source(file);
+    mailbox::InputFile input(mailbox::locateMailbox(file));
+    mailbox::LineSource source(input);
     Lines steps;
     std::string line;
     for (;;) {
@@ -299,15 +301,48 @@ TEST(LineSource, MissingFileFailsWithOpenError)
 {
     TempDir dir;
     const auto missing = dir.path() / "missing";
-    EXPECT_EQ(errorText([&] { mailbox::LineSource source(missing); }),
+    EXPECT_EQ(errorText([&] { mailbox::InputFile input(mailbox::locateMailbox(missing)); }),
               "Cannot open file \"" + missing.string() + "\". " + reasons::missingFile());
 }
 
 TEST(LineSource, DirectoryFailsWithOpenError)
 {
     TempDir dir;
-    EXPECT_EQ(errorText([&] { mailbox::LineSource source(dir.path()); }),
+    EXPECT_EQ(errorText([&] { mailbox::InputFile input(mailbox::locateMailbox(dir.path())); }),
               "Cannot open file \"" + dir.path().string() + "\". " + reasons::directory());
+}
+
+// The mailbox is worked out once as a command starts; where its name leads to another file by the
+// time it is opened, or to a file where it led nowhere, the command reads nothing and says so.
+TEST(InputFile, RefusesAFileOtherThanTheOneLocated)
+{
+    struct Case {
+        const char* name;
+        bool locatedFirst;                    ///< the name leads to a file as it is located
+        void (*between)(const TempDir& dir); ///< what happens between locating and opening
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the same file, written meanwhile", true, [](const TempDir& dir) { dir.write("Inbox", "changed\n"); }, false},
+        {"another file renamed over it", true,
+         [](const TempDir& dir) { std::filesystem::rename(dir.write("Other", "other\n"), dir.path() / "Inbox"); },
+         true},
+        {"a file made where the name led nowhere", false, [](const TempDir& dir) { dir.write("Inbox", "new\n"); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const auto file = dir.path() / "Inbox";
+        if (c.locatedFirst)
+            dir.write("Inbox", "one\n");
+        const mailbox::MailboxFile mailbox = mailbox::locateMailbox(file);
+        c.between(dir);
+        EXPECT_EQ(errorText([&] { mailbox::InputFile input(mailbox); }),
+                  c.refused ? "Cannot open file \"" + file.string() +
+                                  "\". The mailbox was changed by another program while it was processed"
+                            : "(no error)");
+    }
 }
 
 // The count List hands on is reused only for the file it counted, and only where that file had
@@ -325,9 +360,17 @@ TEST(LineSource, ReusesAHandedCountOnlyForTheUnchangedFile)
     TempDir dir;
     for (const Case& c : cases) {
         const auto file = dir.write("box", "one\ntwo\n");
+        const mailbox::MailboxFile mailbox = mailbox::locateMailbox(file);
+        const auto countWith = [&](const mailbox::ScannedFile& scanned) {
+            mailbox::InputFile input(mailbox);
+            return mailbox::LineSource(input, scanned).count();
+        };
         if (c.settledFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const mailbox::ScannedFile scanned = mailbox::LineSource(file).scanned();
+        const mailbox::ScannedFile scanned = [&] {
+            mailbox::InputFile input(mailbox);
+            return mailbox::LineSource(input).scanned();
+        }();
 #ifdef _WIN32
         // A Windows identity has no change time that would show a change within the tick.
         EXPECT_EQ(scanned.lines, -1) << c.name;
@@ -337,8 +380,8 @@ TEST(LineSource, ReusesAHandedCountOnlyForTheUnchangedFile)
         }
 #endif
         // A count handed on for this identity is taken as it is, without reading the file.
-        EXPECT_EQ(mailbox::LineSource(file, mailbox::ScannedFile{scanned.identity, 5}).count(), 5) << c.name;
+        EXPECT_EQ(countWith(mailbox::ScannedFile{scanned.identity, 5}), 5) << c.name;
         dir.write("box", "\n\n\n\n\n\n\n\n");
-        EXPECT_EQ(mailbox::LineSource(file, mailbox::ScannedFile{scanned.identity, 5}).count(), 8) << c.name;
+        EXPECT_EQ(countWith(mailbox::ScannedFile{scanned.identity, 5}), 8) << c.name;
     }
 }

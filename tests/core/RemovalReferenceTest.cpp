@@ -7,10 +7,10 @@
 #include "Reference.h"
 #include "RemovalInput.h"
 #include "TempDir.h"
-#include "mailbox/BlockSizes.h"
-#include "mailbox/Errors.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/lines/BlockSizes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/LineFacts.h"
-#include "mailbox/RemovalRule.h"
+#include "mailbox/commands/RemovalRule.h"
+#include "mailbox/commands/LineFacts.h"
 
 #include <gtest/gtest.h>
 

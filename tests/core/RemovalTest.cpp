@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/Removal.h"
+#include "mailbox/commands/Removal.h"
 #include "ErrorText.h"
 #include "Fixtures.h"
 #include "HeadlessControls.h"
 #include "TempDir.h"
-#include "mailbox/Errors.h"
-#include "mailbox/Scan.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/commands/Scan.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,8 @@
 #include "ErrorText.h"
 #include "FakeFileCallsWindows.h"
 #include "Fixtures.h"
-#include "Rewrite.h"
 #include "TempDir.h"
-#include "mailbox/WindowsRetry.h"
+#include "mailbox/rewrite/WindowsRetry.h"
 
 #include <gtest/gtest.h>
 

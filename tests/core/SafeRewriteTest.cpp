@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/SafeRewrite.h"
+#include "mailbox/rewrite/SafeRewrite.h"
 #include "ErrorText.h"
 #include "Fixtures.h"
+#include "HeadlessControls.h"
 #include "Rewrite.h"
 #include "TempDir.h"
-#include "mailbox/Errors.h"
-#include "mailbox/LineSource.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
-#include "HeadlessControls.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/base/MailboxFile.h"
+#include "mailbox/lines/InputFile.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #ifndef _WIN32
@@ -39,24 +41,33 @@ TEST(SafeRewrite, KeepsPermissionBits)
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-// The temporary file's name is the mailbox's with 18 bytes more; a name that leaves no room for
-// them is refused before any file is made.
-TEST(SafeRewrite, RefusesANameWithNoRoomForTheTemporaryName)
+// The longest name the rewrite makes beside the mailbox, the old content's kept name
+// ".<name>.quillmere-XXXXXX.kept", is the mailbox's with 23 bytes more; a name that leaves no room
+// for them is refused before the mailbox is read, so before a List index error of the pass too.
+TEST(SafeRewrite, RefusesANameWithNoRoomForItsLongestName)
 {
     TempDir dir;
     const long nameMax = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
-    ASSERT_GT(nameMax, 18);
-    for (const long room : {18L, 17L}) {
+    ASSERT_GT(nameMax, 23);
+    for (const long room : {23L, 22L, 18L}) {
         SCOPED_TRACE(room);
         const fs::path file = dir.write(std::string(static_cast<std::size_t>(nameMax - room), 'I'), kOneAttachment);
         const std::string error = errorText([&] { rewriteWhole(file); });
-        if (room == 18) {
+        if (room == 23) {
             EXPECT_EQ(error, "(no error)");
             EXPECT_EQ(readBytes(file), withCrLf(kOneAttachment));
         } else {
-            EXPECT_EQ(error, "Cannot create file \"" + file.string() +
-                                 "\". The mailbox's name is too long for a temporary file beside it");
+            const std::string refusal =
+                "Cannot create file \"" + file.string() + "\". The mailbox's name is too long for a temporary file beside it";
+            EXPECT_EQ(error, refusal);
             EXPECT_EQ(readBytes(file), kOneAttachment);
+            // Execute! before any List: refused before the count, so no line count is shown and
+            // the progress never moves.
+            HeadlessControls controls;
+            const auto table = std::make_unique<mailbox::Table>();
+            EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, {}); }), refusal);
+            EXPECT_EQ(controls.z, "");
+            EXPECT_TRUE(controls.repaints.empty());
         }
         EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{file.filename().string()});
         fs::remove(file);
@@ -81,22 +92,35 @@ TEST(SafeRewrite, ReplacesTheFileALinkChainPointsTo)
     EXPECT_EQ(entriesOf(dir.path() / "real"), std::vector<std::string>{"Inbox"});
 }
 
+// Another program writes to the mailbox after it was read: before the content is on disk, or
+// while the last check for a running mail client reads the client's files, just before the
+// replacement. Either way the mailbox keeps what was written.
 TEST(SafeRewrite, RefusesWhenTheMailboxChangedMeanwhile)
 {
-    TempDir dir;
-    const auto file = dir.write("Inbox", "one\n");
-    auto source = std::make_unique<mailbox::LineSource>(file);
-    mailbox::SafeRewrite rewrite(file, source->identity(), source->identity().size);
-    rewrite.write("one");
-    rewrite.endLine();
-    source.reset(); // on Windows, no other program may write the mailbox while it is read
-    dir.write("Inbox", "one\ntwo, appended by a mail client\n");
-    mailbox::InputFile reopened(file);
-    EXPECT_EQ(errorText([&] { rewrite.commit(reopened, [] {}); }),
-              "Cannot create file \"" + file.string() +
-                  "\". The mailbox was changed by another program while it was processed");
-    EXPECT_EQ(readBytes(file), "one\ntwo, appended by a mail client\n");
-    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
+    const std::string appended = "one\ntwo, appended by a mail client\n";
+    for (const bool duringTheLastCheck : {false, true}) {
+        SCOPED_TRACE(duringTheLastCheck ? "during the last check" : "before the commit");
+        TempDir dir;
+        const auto file = dir.write("Inbox", "one\n");
+        const mailbox::MailboxFile mailbox = mailbox::locateMailbox(file);
+        mailbox::InputFile loaded(mailbox);
+        mailbox::SafeRewrite rewrite(mailbox, loaded.identity(), loaded.identity().size);
+        rewrite.write("one");
+        rewrite.endLine();
+        // Closed first: on Windows, no other program may write the mailbox while it is read.
+        const std::function<void()> write = [&] {
+            loaded.close();
+            dir.write("Inbox", appended);
+        };
+        if (!duringTheLastCheck)
+            write();
+        const std::function<void()> lastCheck = duringTheLastCheck ? write : [] {};
+        EXPECT_EQ(errorText([&] { rewrite.commit(loaded, lastCheck); }),
+                  "Cannot create file \"" + file.string() +
+                      "\". The mailbox was changed by another program while it was processed");
+        EXPECT_EQ(readBytes(file), appended);
+        EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Inbox"});
+    }
 }
 
 TEST(SafeRewrite, UncommittedRewriteChangesNothing)
@@ -104,8 +128,9 @@ TEST(SafeRewrite, UncommittedRewriteChangesNothing)
     TempDir dir;
     const auto file = dir.write("Inbox", "one\n");
     {
-        mailbox::LineSource source(file);
-        mailbox::SafeRewrite rewrite(file, source.identity(), source.identity().size);
+        const mailbox::MailboxFile mailbox = mailbox::locateMailbox(file);
+        mailbox::InputFile source(mailbox);
+        mailbox::SafeRewrite rewrite(mailbox, source.identity(), source.identity().size);
         rewrite.write("something else");
         rewrite.endLine();
     }
@@ -147,9 +172,10 @@ TEST(SafeRewrite, KeepsNoDescriptorOfTheReplacedContent)
     TempDir dir;
     const fs::path directory = fs::canonical(dir.path());
     const auto file = dir.write("Inbox", "one\n");
-    mailbox::InputFile loaded(file);
+    const mailbox::MailboxFile mailbox = mailbox::locateMailbox(file);
+    mailbox::InputFile loaded(mailbox);
     ASSERT_EQ(openFilesIn(directory), std::vector<fs::path>{directory / "Inbox"});
-    mailbox::SafeRewrite rewrite(file, loaded.identity(), loaded.identity().size);
+    mailbox::SafeRewrite rewrite(mailbox, loaded.identity(), loaded.identity().size);
     rewrite.write("one");
     rewrite.endLine();
     rewrite.commit(loaded, [] {});

@@ -8,15 +8,20 @@
 #include "Rewrite.h"
 #include "SystemReasons.h"
 #include "TempDir.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
-#include "mailbox/Thunderbird.h"
-#include "mailbox/WindowsApi.h"
+#include "mailbox/base/MailboxFile.h"
+#include "mailbox/base/WindowsApi.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
+#include "mailbox/thunderbird/Thunderbird.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -97,7 +102,7 @@ TEST(SafeRewriteWindows, ARunningMailClientsLockRefusesItsProfile)
     {
         // Thunderbird holds the lock open for writing without sharing while it runs.
         OpenHandle client(lock, GENERIC_READ | GENERIC_WRITE, 0);
-        EXPECT_TRUE(mailbox::mailClientRunning(mailbox));
+        EXPECT_TRUE(mailbox::mailClientRunning(mailbox::locateMailbox(mailbox)));
         HeadlessControls controls;
         auto table = std::make_unique<mailbox::Table>();
         const std::string refused =
@@ -106,32 +111,94 @@ TEST(SafeRewriteWindows, ARunningMailClientsLockRefusesItsProfile)
         EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }), refused);
         EXPECT_EQ(readBytes(mailbox), kOneAttachment);
     }
-    EXPECT_FALSE(mailbox::mailClientRunning(mailbox));
+    EXPECT_FALSE(mailbox::mailClientRunning(mailbox::locateMailbox(mailbox)));
     rewriteWhole(mailbox);
     EXPECT_EQ(readBytes(mailbox), withCrLf(kOneAttachment));
 }
 
-// Thunderbird on Windows writes a Local Folders set on another disk into prefs.js with its
-// backslashes escaped, and the profile's absolute path into profiles.ini as it stands.
-TEST(SafeRewriteWindows, ARunningMailClientsLockRefusesLocalFoldersSetElsewhere)
+namespace {
+
+/// How a row names a folder: as it is, or another way that Windows takes for the same folder.
+enum class Spelling { asIs, upperCase, lowerCase, shortName };
+
+fs::path spelled(const fs::path& path, Spelling spelling)
 {
+    std::wstring text = path.wstring();
+    switch (spelling) {
+    case Spelling::asIs: break;
+    case Spelling::upperCase: ::CharUpperW(text.data()); break;
+    case Spelling::lowerCase: ::CharLowerW(text.data()); break;
+    case Spelling::shortName: {
+        std::wstring shortName(MAX_PATH, L'\0');
+        shortName.resize(::GetShortPathNameW(text.c_str(), shortName.data(), MAX_PATH));
+        return shortName;
+    }
+    }
+    return text;
+}
+
+struct NamedLayout {
+    const char* name;
+    Spelling localFolders; ///< how prefs.js names the Local Folders set on another disk
+    Spelling mailbox;      ///< how the user names the mailbox in them
+    bool inLocalFolders;   ///< false: a folder beside them, which no profile uses
+};
+
+void PrintTo(const NamedLayout& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
+class MailClientLockWindows : public testing::TestWithParam<NamedLayout> {};
+
+} // namespace
+
+// Thunderbird on Windows writes a Local Folders set on another disk into prefs.js with its
+// backslashes escaped, and the profile's absolute path into profiles.ini as it stands. Windows
+// takes the folder under other names too, which all lead to the same file id.
+TEST_P(MailClientLockWindows, RefusesTheMailboxesOfLocalFoldersSetElsewhereHoweverNamed)
+{
+    const NamedLayout& layout = GetParam();
     TempDir dir;
     fs::create_directories(dir.path() / "Thunderbird");
     fs::create_directories(dir.path() / "Profile");
-    fs::create_directories(dir.path() / "D" / "Mail");
-    const auto mailbox = dir.write("D\\Mail\\Inbox", kOneAttachment);
+    const fs::path localFolders = dir.path() / "D" / "Local Folders";
+    fs::create_directories(localFolders);
+    fs::create_directories(dir.path() / "D" / "Local Folders Old");
+    const fs::path content =
+        dir.write(layout.inLocalFolders ? "D\\Local Folders\\Inbox" : "D\\Local Folders Old\\Inbox", kOneAttachment);
+    const fs::path named = spelled(content, layout.mailbox);
+    const fs::path folder = spelled(localFolders, layout.localFolders);
+    if (named == content.wstring() && layout.mailbox != Spelling::asIs)
+        GTEST_SKIP() << "no other name for " << content.string() << " here";
+    if (folder == localFolders.wstring() && layout.localFolders != Spelling::asIs)
+        GTEST_SKIP() << "no other name for " << localFolders.string() << " here";
     const std::string profile = (dir.path() / "Profile").string();
     dir.write("Thunderbird\\profiles.ini", "[Profile0]\r\nName=default\r\nIsRelative=0\r\nPath=" + profile + "\r\n");
-    std::string folder;
-    for (const char c : (dir.path() / "D" / "Mail").string())
-        folder += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    dir.write("Profile\\prefs.js", "user_pref(\"mail.server.server1.directory\", \"" + folder + "\");\r\n");
+    std::string escaped;
+    for (const char c : folder.string())
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    dir.write("Profile\\prefs.js", "user_pref(\"mail.server.server1.directory\", \"" + escaped + "\");\r\n");
     const auto lock = dir.write("Profile\\parent.lock", "");
     const std::vector<fs::path> homes{dir.path() / "Thunderbird"};
+    const mailbox::MailboxFile mailbox = mailbox::locateMailbox(named);
     {
         OpenHandle client(lock, GENERIC_READ | GENERIC_WRITE, 0);
-        EXPECT_TRUE(mailbox::mailClientRunning(mailbox, homes));
-        EXPECT_FALSE(mailbox::mailClientRunning(dir.write("Elsewhere", kOneAttachment), homes));
+        EXPECT_EQ(mailbox::mailClientRunning(mailbox, homes).value_or("(running not seen)"),
+                  layout.inLocalFolders ? std::string(mailbox::kMailClientRunning) : "(running not seen)");
     }
-    EXPECT_FALSE(mailbox::mailClientRunning(mailbox, homes));
+    EXPECT_EQ(mailbox::mailClientRunning(mailbox, homes), std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MailClientLock, MailClientLockWindows,
+    testing::Values(NamedLayout{"TheSameName", Spelling::asIs, Spelling::asIs, true},
+                    NamedLayout{"TheMailboxInUpperCase", Spelling::asIs, Spelling::upperCase, true},
+                    NamedLayout{"TheMailboxInLowerCase", Spelling::asIs, Spelling::lowerCase, true},
+                    NamedLayout{"LocalFoldersSetInUpperCase", Spelling::upperCase, Spelling::asIs, true},
+                    NamedLayout{"TheMailboxsShortName", Spelling::asIs, Spelling::shortName, true},
+                    NamedLayout{"LocalFoldersSetByTheirShortName", Spelling::shortName, Spelling::asIs, true},
+                    NamedLayout{"AFolderBesideThem", Spelling::asIs, Spelling::asIs, false},
+                    NamedLayout{"AFolderBesideThemInLowerCase", Spelling::asIs, Spelling::lowerCase, false},
+                    NamedLayout{"AFolderBesideThemByItsShortName", Spelling::asIs, Spelling::shortName, false}),
+    [](const testing::TestParamInfo<NamedLayout>& row) { return std::string(row.param.name); });

@@ -9,9 +9,9 @@
 #include "Fixtures.h"
 #include "Rewrite.h"
 #include "TempDir.h"
-#include "mailbox/InputFile.h"
-#include "mailbox/SafeRewrite.h"
-#include "mailbox/WindowsApi.h"
+#include "mailbox/base/WindowsApi.h"
+#include "mailbox/lines/InputFile.h"
+#include "mailbox/rewrite/SafeRewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +149,9 @@ TEST(ScannerHolds, AFailureBeforeTheReplacementLeavesNoFile)
     TempDir dir;
     const fs::path file = dir.write("Inbox", kOneAttachment);
     Scanner scanner(dir.path(), 3000, L"");
-    mailbox::InputFile loaded(file);
-    mailbox::SafeRewrite rewrite(file, loaded.identity(), 1 << 20);
+    const mailbox::MailboxFile mailbox = mailbox::locateMailbox(file);
+    mailbox::InputFile loaded(mailbox);
+    mailbox::SafeRewrite rewrite(mailbox, loaded.identity(), 1 << 20);
     rewrite.write("From - Mon Jan 01 00:00:00 2007");
     rewrite.endLine();
     loaded.close(); // so that another program may change the mailbox meanwhile

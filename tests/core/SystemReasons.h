@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/Errors.h"
+#include "mailbox/base/Errors.h"
 
 #include <string>
 
 #ifdef _WIN32
-#include "mailbox/WindowsApi.h"
+#include "mailbox/base/WindowsApi.h"
 #else
 #include <cerrno>
 #endif

@@ -7,8 +7,8 @@
 #include "Fixtures.h"
 #include "InterruptingControls.h"
 #include "TempDir.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "InterruptingControls.h"
 #include "LockHolder.h"
 #include "TempDir.h"
-#include "mailbox/Errors.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
 
 #include <gtest/gtest.h>
 

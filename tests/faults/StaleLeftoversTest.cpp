@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mailbox/StaleLeftovers.h"
+#include "mailbox/rewrite/StaleLeftovers.h"
 #include "Fixtures.h"
 #include "HeadlessControls.h"
 #include "TempDir.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
 
 #include <gtest/gtest.h>
 

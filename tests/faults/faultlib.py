@@ -156,6 +156,21 @@ class FaultCase(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(result.stderr, stderr)
 
+    def assertRefusedBeforeReading(self, mailbox, stderr, runner=None):
+        """Execute! refuses the mailbox before it reads a byte of it: after a List the run reads the
+        mailbox exactly as often as that List alone, and before any List the refusal comes before
+        the List index error of the pass. runner is the command that starts the driver."""
+        runner = runner or [DRIVER]
+        listed, list_reads = mailbox_reads(mailbox, [*runner, "path=" + mailbox, "list"])
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertGreater(list_reads, 0, "no read of the mailbox was seen")
+        result, reads = mailbox_reads(mailbox, [*runner, "path=" + mailbox, "list", "check=all", "execute"])
+        self.assertFailedWith(result, stderr)
+        self.assertEqual(reads, list_reads, "Execute! read the mailbox before it refused")
+        unlisted = subprocess.run([*runner, "path=" + mailbox, "execute"], capture_output=True, timeout=TIMEOUT,
+                                  stdin=subprocess.DEVNULL)
+        self.assertFailedWith(unlisted, stderr)
+
 
 class OtherUsers(FaultCase):
     """Runs the driver as other users by setpriv (root ignores permissions and may give files to
@@ -291,6 +306,21 @@ def traced_removal(path, *options):
     finally:
         os.unlink(trace_file)
     return result, calls, [line for _, _, line in calls if line.endswith("(INJECTED)")]
+
+
+def mailbox_reads(mailbox, command):
+    """Runs the command under strace; returns its result and how many reads it made of the
+    mailbox's file, a read that found the end included."""
+    fd, trace_file = tempfile.mkstemp(prefix="quillmere-trace-")
+    os.close(fd)
+    try:
+        result = subprocess.run(["strace", "-o", trace_file, "-y", "-e", "trace=read", *command], capture_output=True,
+                                timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+        on_mailbox = re.compile(r"^read\(\d+<%s>" % re.escape(os.path.realpath(mailbox)))
+        reads = sum(1 for _, _, line in traced_calls(trace_file) if on_mailbox.match(line))
+    finally:
+        os.unlink(trace_file)
+    return result, reads
 
 
 def traced_calls(trace_file):

@@ -6,6 +6,7 @@ and changes nothing."""
 
 import errno
 import os
+import struct
 import subprocess
 import unittest
 
@@ -20,6 +21,7 @@ from faultlib import (
     cannot_open,
     remove_all,
     require_root,
+    require_strace,
     require_tool,
 )
 
@@ -59,48 +61,101 @@ class OwnerAndGroup(Rewritten):
 
 
 class UsersRun(OtherUsers, Rewritten):
-    """Run by a user, the rewrite keeps the mailbox's owner, group and bits exactly, or refuses
+    """Run by a user, the rewrite keeps the mailbox's owner, group and bits exactly, set-user-ID and
+    set-group-ID bits included (which the kernel clears at a write by such a process), or refuses
     with what cannot be kept and changes nothing; where the process evidently cannot keep them,
-    it refuses before it makes any file."""
+    it refuses before it reads the mailbox."""
 
     OWNER, MEMBER, GROUP = 4242, 4244, 4343
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        require_strace()
 
     def test_kept_or_refused(self):
         owner, member, group = self.OWNER, self.MEMBER, self.GROUP
         group_lost = "The mailbox's group (group %d) cannot be kept" % group
         rows = [
             # what, folder (owner, mode), mailbox (owner, mode), runner (uid, gid, groups), refusal,
-            # whether a temporary file is made before the refusal
+            # whether it is refused before the mailbox is read (else a temporary file is made first)
             ("the owner, not in the mailbox's group", ((owner, owner), 0o755), ((owner, group), 0o660),
-             (owner, owner), group_lost, False),
+             (owner, owner), group_lost, True),
             ("another member of the group, in a set-group-ID folder", ((0, group), 0o2775), ((owner, group), 0o660),
-             (member, member, group), "The mailbox's owner (user %d) cannot be kept" % owner, False),
+             (member, member, group), "The mailbox's owner (user %d) cannot be kept" % owner, True),
             # Only a file system that gives every new file its folder's group would keep it.
             ("the owner, not in the group that the folder has", ((owner, group), 0o775), ((owner, group), 0o660),
-             (owner, owner), group_lost, True),
+             (owner, owner), group_lost, False),
             ("a set-group-ID bit for a group the owner is not in", ((0, group), 0o2777), ((owner, group), 0o2660),
              (owner, owner), "The mailbox's permission bits (2660) cannot be kept", True),
             ("the owner, in the mailbox's group", ((owner, owner), 0o755), ((owner, group), 0o660),
              (owner, owner, group), None, None),
             ("its owner, a member, in a set-group-ID folder", ((0, group), 0o2775), ((member, group), 0o2660),
              (member, member, group), None, None),
+            ("set-user-ID, its owner", ((owner, owner), 0o755), ((owner, owner), 0o4600), (owner, owner), None, None),
+            ("set-group-ID with group execute, its owner in the group", ((owner, owner), 0o755),
+             ((owner, group), 0o2670), (owner, owner, group), None, None),
+            ("both, its owner in the group", ((owner, owner), 0o755), ((owner, group), 0o6770), (owner, owner, group),
+             None, None),
         ]
-        for what, (folder_owner, folder_mode), (mailbox_owner, mailbox_mode), runner, refusal, made in rows:
+        for what, (folder_owner, folder_mode), (mailbox_owner, mailbox_mode), runner, refusal, early in rows:
             with self.subTest(what):
                 scratch = self.scratch(folder_owner, folder_mode, mailbox_owner, mailbox_mode)
                 folder_time = os.stat(scratch.dir).st_mtime_ns
+                if early:
+                    self.assertRefusedBeforeReading(scratch.path, cannot_create(scratch.path, refusal),
+                                                    self.as_user(*runner) + [self.driver])
                 result = self.remove_all_as(scratch, *runner)
                 status = os.stat(scratch.path)
-                self.assertEqual(((status.st_uid, status.st_gid), status.st_mode & 0o7777),
-                                 (mailbox_owner, mailbox_mode))
+                self.assertEqual(((status.st_uid, status.st_gid), oct(status.st_mode & 0o7777)),
+                                 (mailbox_owner, oct(mailbox_mode)))
                 if refusal is None:
                     self.assertRewritten(scratch, result)
                     self.assertEqual(scratch.names(), ["Inbox"])
                     continue
                 self.assertFailedWith(result, cannot_create(scratch.path, refusal))
                 self.assertUntouched(scratch)
-                if not made:
+                if early:
                     self.assertEqual(os.stat(scratch.dir).st_mtime_ns, folder_time, "a file was made and removed")
+
+
+class FileCapabilities(OtherUsers, Rewritten):
+    """File capabilities, which the kernel takes away at every write and chown: root's run gives
+    them to the new content after its last write; a user's run, which may not set them, refuses
+    before it reads the mailbox."""
+
+    OWNER = 4242
+    #: cap_net_raw permitted, as setcap writes it (revision 2, no effective bit)
+    CAPABILITIES = struct.pack("<5I", 0x02000000, 1 << 13, 0, 0, 0)
+    NOT_KEPT = "The mailbox's file capabilities cannot be kept"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        require_strace()
+
+    def with_capabilities(self):
+        scratch = self.scratch((self.OWNER, self.OWNER), 0o755, (self.OWNER, self.OWNER), 0o640)
+        try:
+            os.setxattr(scratch.path, "security.capability", self.CAPABILITIES)
+        except OSError as error:
+            raise unittest.SkipTest("file capabilities are refused here: %s" % error)
+        return scratch
+
+    def test_kept_in_roots_run(self):
+        scratch = self.with_capabilities()
+        self.assertRewritten(scratch, remove_all(scratch.path))
+        self.assertEqual(os.getxattr(scratch.path, "security.capability"), self.CAPABILITIES)
+        status = os.stat(scratch.path)
+        self.assertEqual((status.st_uid, status.st_gid, oct(status.st_mode & 0o7777)),
+                         (self.OWNER, self.OWNER, oct(0o640)))
+
+    def test_refused_in_a_users_run(self):
+        scratch = self.with_capabilities()
+        self.assertRefusedBeforeReading(scratch.path, cannot_create(scratch.path, self.NOT_KEPT),
+                                        self.as_user(self.OWNER, self.OWNER) + [self.driver])
+        self.assertUntouched(scratch)
+        self.assertEqual(os.getxattr(scratch.path, "security.capability"), self.CAPABILITIES)
 
 
 class ExtendedAttributes(Rewritten):

@@ -42,6 +42,7 @@ TEMPORARY = r"\.Inbox\.quillmere-\w{6}"
 #: The temporary file as an error names it where its folder refuses it.
 TEMPORARY_PATTERN = ".Inbox.quillmere-XXXXXX"
 ON_TEMPORARY = r"^\w+\(\d+<[^>]*/" + TEMPORARY + ">"
+DIRECTORY_SYNC = r"^fsync\(\d+<[^>]*/quillmere-faults-\w+>\)"
 STREAM_WRITE_ERROR = error_box("Stream write error")
 
 
@@ -78,7 +79,6 @@ class InjectedFailures(FaultCase):
     def test_every_step_fails_cleanly(self):
         temporary_path = r'"[^"]*/' + TEMPORARY + '"'
         directory_open = r'quillmere-faults-\w+", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY'
-        directory_sync = r"^fsync\(\d+<[^>]*/quillmere-faults-\w+>\)"
         eio = "Input/output error"
         # The error names the mailbox, or the temporary file where its folder refused it.
         mailbox, in_folder = "Inbox", TEMPORARY_PATTERN
@@ -89,11 +89,11 @@ class InjectedFailures(FaultCase):
             ("closing it", (), "close", ON_TEMPORARY, "EIO", eio, mailbox),
             ("exchanging it with the mailbox", (), "renameat2", temporary_path, "EIO", eio, mailbox),
             ("opening the directory", (), "openat", directory_open, "EACCES", "Permission denied", mailbox),
-            ("syncing the directory", (), "fsync", directory_sync, "EIO", eio, mailbox),
+            ("syncing the directory", (), "fsync", DIRECTORY_SYNC, "EIO", eio, mailbox),
             ("renaming it over the mailbox", NO_EXCHANGE, "rename", temporary_path, "EIO", eio, mailbox),
             ("opening the directory after a rename", NO_EXCHANGE, "openat", directory_open, "EACCES",
              "Permission denied", mailbox),
-            ("syncing the directory after a rename", NO_EXCHANGE, "fsync", directory_sync, "EIO", eio, mailbox),
+            ("syncing the directory after a rename", NO_EXCHANGE, "fsync", DIRECTORY_SYNC, "EIO", eio, mailbox),
         ]
         for step, flavour, name, pattern, error, reason, named in steps:
             with self.subTest(step):
@@ -151,7 +151,6 @@ class InjectedFailures(FaultCase):
         with Scratch(self.content) as reference:
             self.assertEqual(remove_all(reference.path).returncode, 0)
             new_content = reference.read()
-        directory_sync = r"^fsync\(\d+<[^>]*/quillmere-faults-\w+>\)"
         rows = [
             ("the exchange back fails", (), ("-e", "inject=renameat2:error=EIO:when=2"), True),
             ("the old content's second name cannot be put back", NO_EXCHANGE, ("-e", "inject=rename:error=EIO:when=2"),
@@ -160,25 +159,45 @@ class InjectedFailures(FaultCase):
         ]
         for what, flavour, second, old_kept in rows:
             with self.subTest(what), Scratch(self.content) as scratch:
-                sync = invocations(self.calls[flavour], "fsync", directory_sync)[0]
+                sync = invocations(self.calls[flavour], "fsync", DIRECTORY_SYNC)[0]
                 result, _, injected = traced_removal(
                     scratch.path, *flavour, "-e", "inject=fsync:error=EIO:when=%d" % sync, *second)
                 self.assertEqual(len(injected), len(flavour) // 2 + 2, injected)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertEqual(scratch.read(), new_content, "the mailbox does not hold the new content")
-                others = [name for name in scratch.names() if name != "Inbox"]
                 if old_kept:
-                    self.assertEqual(len(others), 1, others)
-                    kept = os.path.join(scratch.dir, others[0])
-                    self.assertRegex(others[0], r"^\.Inbox\.quillmere-\w{6}\.kept$")
-                    self.assertIsNone(faultlib.LEFTOVER.match(others[0]), "the stale-leftover cleanup would take it")
-                    with open(kept, "rb") as old:
-                        self.assertEqual(old.read(), self.content, "the old content is not where the error says")
-                    where = '; the old content is kept in "%s" and the new content in "%s"' % (kept, scratch.path)
-                else:
-                    self.assertEqual(others, [])
-                    where = '; the new content is in "%s" and the old content is not kept' % scratch.path
+                    self.assertOldContentKept(scratch, result)
+                    continue
+                self.assertEqual(scratch.names(), ["Inbox"])
+                where = '; the new content is in "%s" and the old content is not kept' % scratch.path
                 self.assertEqual(result.stderr, cannot_create(scratch.path, "Input/output error" + where))
+
+    def test_every_name_fits_beside_the_longest_name_not_refused(self):
+        # The old content's kept name is the longest the rewrite makes: with the longest mailbox
+        # name that is not refused, it fits, and so does the second name before it, so where the
+        # directory sync and the way back fail the old content is still there under its kept name.
+        with Scratch(self.content) as probe:
+            name = "I" * (os.pathconf(probe.dir, "PC_NAME_MAX") - 23)
+        sync = invocations(self.calls[NO_EXCHANGE], "fsync", DIRECTORY_SYNC)[0]
+        with Scratch(self.content, name=name) as scratch:
+            result, _, injected = traced_removal(scratch.path, *NO_EXCHANGE, "-e", "inject=fsync:error=EIO:when=%d" % sync,
+                                                 "-e", "inject=rename:error=EIO:when=2")
+            self.assertEqual([line.split("(")[0] for line in injected], ["renameat2", "fsync", "rename"])
+            self.assertOldContentKept(scratch, result)
+
+    def assertOldContentKept(self, scratch, result):
+        """The failed rewrite left the old content under its kept name, which the stale-leftover
+        cleanup does not take, and the error says where each content is."""
+        name = os.path.basename(scratch.path)
+        others = [other for other in scratch.names() if other != name]
+        self.assertEqual(len(others), 1, others)
+        self.assertRegex(others[0], r"^\.%s\.quillmere-\w{6}\.kept$" % re.escape(name))
+        self.assertIsNone(faultlib.LEFTOVER.match(others[0]), "the stale-leftover cleanup would take it")
+        kept = os.path.join(scratch.dir, others[0])
+        with open(kept, "rb") as old:
+            self.assertEqual(old.read(), self.content, "the old content is not where the error says")
+        where = '; the old content is kept in "%s" and the new content in "%s"' % (kept, scratch.path)
+        self.assertEqual(result.stderr, cannot_create(scratch.path, "Input/output error" + where))
 
     def test_a_refused_second_name_does_not_stop_the_rename(self):
         # Neither an exchange nor a hard link (as on some file systems): the rename goes on.
@@ -402,9 +421,14 @@ def fill_leaving(directory, room):
 
 
 class RefusedBeforeTheWork(PrivateMounts):
-    """What no rename can replace, or no temporary name fit beside, is refused before any file is
-    made, so before the first byte is written: the folder's time stays as it was. On tmpfs, which
+    """What no rename can replace, or no name of the rewrite fit beside, is refused before the
+    mailbox is read, so before any file is made: the folder's time stays as it was. On tmpfs, which
     takes the append-only and immutable flags."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        require_strace()
 
     def setUp(self):
         super().setUp()
@@ -444,16 +468,17 @@ class RefusedBeforeTheWork(PrivateMounts):
              "The mailbox's folder is append-only, so the mailbox cannot be replaced"),
             ("an immutable folder", lambda: self.flagged("+i", on_folder=True),
              "The mailbox's folder is immutable, so the mailbox cannot be replaced"),
-            ("a name 17 bytes short of the limit", lambda: self.mailbox("I" * (name_max - 17)),
-             "The mailbox's name is too long for a temporary file beside it"),
         ]
+        # The longest name the rewrite makes, the old content's ".<name>.quillmere-XXXXXX.kept",
+        # has 23 bytes more than the mailbox's.
+        rows += [("a name %d bytes short of the limit" % room, lambda room=room: self.mailbox("I" * (name_max - room)),
+                  "The mailbox's name is too long for a temporary file beside it") for room in (22, 19, 17)]
         for what, make, reason in rows:
             with self.subTest(what):
                 scratch = make()
                 names = scratch.names()
                 folder_time = os.stat(scratch.dir).st_mtime_ns
-                result = remove_all(scratch.path)
-                self.assertFailedWith(result, cannot_create(scratch.path, reason))
+                self.assertRefusedBeforeReading(scratch.path, cannot_create(scratch.path, reason))
                 self.assertEqual(scratch.read(), scratch.content, "the mailbox changed")
                 self.assertEqual(scratch.names(), names)
                 self.assertEqual(os.stat(scratch.dir).st_mtime_ns, folder_time, "a file was made")
@@ -476,7 +501,7 @@ class RefusedBeforeTheWork(PrivateMounts):
             return seen
 
         rows = [
-            ("a name 18 bytes short of the limit", lambda: self.mailbox("I" * (name_max - 18)).path),
+            ("a name 23 bytes short of the limit", lambda: self.mailbox("I" * (name_max - 23)).path),
             ("a file of an overlay whose layers lie on two file systems", on_overlay),
         ]
         for what, make in rows:
@@ -502,6 +527,13 @@ class OtherUser(OtherUsers):
         scratch = self.scratch((0, 0), 0o755, (65534, 65534), 0o644)
         result = self.remove_all_as_nobody(scratch)
         self.assertFailedWith(result, cannot_create(os.path.join(scratch.dir, TEMPORARY_PATTERN), "Permission denied"))
+        self.assertUntouched(scratch)
+        # A failure that arises while saving comes after the pass's own error, here the List
+        # index error of an Execute! before any List.
+        unlisted = subprocess.run(self.as_user(self.NOBODY, self.NOBODY) + [self.driver, "path=" + scratch.path,
+                                                                            "execute"],
+                                  capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+        self.assertFailedWith(unlisted, error_box("List index out of bounds (0)"))
         self.assertUntouched(scratch)
 
     def test_mailbox_not_writable_in_a_writable_directory(self):

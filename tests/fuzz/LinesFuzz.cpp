@@ -7,9 +7,9 @@
 
 #include "FuzzSupport.h"
 #include "Reference.h"
-#include "mailbox/BlockSizes.h"
-#include "mailbox/LineBreaksForms.h"
-#include "mailbox/LineSource.h"
+#include "mailbox/lines/BlockSizes.h"
+#include "mailbox/lines/LineBreaksForms.h"
+#include "mailbox/lines/LineSource.h"
 
 #include <algorithm>
 #include <string>
@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> expected = referenceLines(bytes);
 
-    mailbox::LineSource source(writeMailbox(bytes));
+    const mailbox::MailboxFile mailbox = mailbox::locateMailbox(writeMailbox(bytes));
+    mailbox::InputFile file(mailbox);
+    mailbox::LineSource source(file);
     require(source.count() == static_cast<std::int64_t>(expected.size()), "the count is the number of lines");
     mailbox::LinePiece piece;
     std::size_t index = 0;
@@ -87,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const mailbox::LineMarks marks :
          {mailbox::LineMarks{':', '=', Where::Anywhere}, mailbox::LineMarks{'-', 'D', Where::FirstByteOrEmpty}}) {
         for (const std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
-            mailbox::LineSource skipping(writeMailbox(bytes));
+            mailbox::InputFile again(mailbox);
+            mailbox::LineSource skipping(again);
             index = 0;
             for (;;) {
                 const std::int64_t skipped = skipping.skipUnmarked(marks, static_cast<std::int64_t>(most));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/LineBreaks.h"
-#include "mailbox/Wiadomosc.h"
+#include "mailbox/commands/Wiadomosc.h"
+#include "mailbox/lines/LineBreaks.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,9 +8,9 @@
 #include "HeadlessControls.h"
 #include "Reference.h"
 #include "RemovalInput.h"
-#include "mailbox/Errors.h"
-#include "mailbox/Removal.h"
-#include "mailbox/Scan.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/commands/Removal.h"
+#include "mailbox/commands/Scan.h"
 
 #include <algorithm>
 #include <memory>

@@ -5,8 +5,8 @@
 #include "FuzzSupport.h"
 #include "HeadlessControls.h"
 #include "Reference.h"
-#include "mailbox/Errors.h"
-#include "mailbox/Scan.h"
+#include "mailbox/base/Errors.h"
+#include "mailbox/commands/Scan.h"
 
 #include <memory>
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         mailbox::scan(writeMailbox(bytes), controls, *table);
     } catch (const mailbox::Error& error) {
-        overflow = std::string_view(error.what()) == mailbox::tooManyMessages().what();
+        overflow = std::string_view(error.what()) == mailbox::tooManyMessages(mailbox::kMaxMessages).what();
         require(overflow, "the scan fails only for too many messages");
     }
 

@@ -149,3 +149,67 @@ async function deleteFirstAndCompact(name) {
 function quit() {
   Services.startup.quit(Ci.nsIAppStartup.eAttemptQuit);
 }
+
+/** The profile's IMAP server. */
+function imapServer() {
+  return MailServices.accounts.allServers.find(s => s.type == "imap");
+}
+
+/** The INBOX of the IMAP server, once the server's folder list has named it. */
+function imapInbox() {
+  const inbox = imapServer().rootFolder.getChildNamed("INBOX");
+  return inbox && inbox.getFlag(Ci.nsMsgFolderFlags.ImapPersonal) ? inbox.QueryInterface(Ci.nsIMsgImapMailFolder) : null;
+}
+
+/** Resolves when the URL that start(listener) runs has ended well. */
+function urlEnded(what, start) {
+  return new Promise((resolve, reject) => {
+    start({
+      OnStartRunningUrl() {},
+      OnStopRunningUrl(url, status) {
+        Components.isSuccessCode(status) ? resolve() : reject(new Error(`${what} failed: 0x${(status >>> 0).toString(16)}`));
+      },
+    });
+  });
+}
+
+/**
+ * Logs in with the password and, once the server's folder list is in (Thunderbird replaces the
+ * INBOX it starts with by the server's), keeps INBOX for offline use and downloads it as the
+ * offline sync does, again until all `count` messages are held offline or the seconds are up.
+ * Returns what the offline copy holds: { path, messages }.
+ */
+async function downloadForOffline(password, count, seconds) {
+  const { setTimeout } = ChromeUtils.importESModule("resource://gre/modules/Timer.sys.mjs");
+  const pause = () => new Promise(resolve => setTimeout(resolve, 200));
+  const deadline = Date.now() + seconds * 1000;
+  const server = imapServer();
+  server.password = password;
+  server.performExpand(null);
+  while (!imapInbox()) {
+    if (Date.now() > deadline) {
+      throw new Error(`after ${seconds} s, the server has listed no INBOX`);
+    }
+    await pause();
+  }
+  const inbox = imapInbox();
+  inbox.setFlag(Ci.nsMsgFolderFlags.Offline);
+  for (;;) {
+    await urlEnded("updating INBOX", listener => inbox.updateFolderWithListener(null, listener));
+    await urlEnded("downloading INBOX", listener => inbox.downloadAllForOffline(listener, null));
+    const held = [...inbox.msgDatabase.enumerateMessages()].filter(hdr => hdr.flags & Ci.nsMsgMessageFlags.Offline);
+    if (held.length == count) {
+      return { path: inbox.filePath.path, messages: messagesOf(inbox) };
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`after ${seconds} s, ${held.length} of ${count} messages are held offline`);
+    }
+    await pause();
+  }
+}
+
+/** What Thunderbird, offline, reads of the IMAP INBOX: { messages }. */
+function readOffline() {
+  Services.io.offline = true;
+  return { messages: messagesOf(imapInbox()) };
+}

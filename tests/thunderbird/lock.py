@@ -2,7 +2,9 @@
 """While Thunderbird runs on the profile, List and Execute! refuse with the running-client text
 and change nothing, on folders it has opened and on one it has not, and wherever the profile's
 folders are: a mailbox linked out of the profile, a linked Local Folders, Local Folders set
-outside the profile; once it has quit they work."""
+outside the profile; once it has quit they work. Where the profile's file system has no fcntl
+locks, Thunderbird marks the profile with its "lock" link alone: refused while it runs, naming the
+link, and rewritten once the process it names is gone."""
 
 import os
 import shutil
@@ -42,6 +44,31 @@ class Lock(unittest.TestCase):
                 result = remove_all(profile.path(folder))
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertNotEqual(profile.read(folder), data)
+
+    def test_refused_while_thunderbird_runs_without_fcntl_locks(self):
+        profile = Profile()
+        self.addCleanup(profile.close)
+        content = mailboxes.python_written()
+        profile.add("Inbox", content)
+        path = profile.path("Inbox")
+        link = os.path.join(profile.dir, "lock")
+        thunderbird = Thunderbird(profile, fcntl_locks=False).__enter__()
+        try:
+            shown = thunderbird.call("readFolders", ["Inbox"])
+            self.assertGreater(len(shown["Inbox"]["messages"]), 0, "Thunderbird must show the folder")
+            self.assertRegex(os.readlink(link), r"^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+:[0-9]+$",
+                             "Thunderbird's link without the fcntl lock: ADDRESS:PID, no +")
+            result = run_driver(path, "list", "items", "check=all", "execute")
+            reason = RUNNING + ', or remove its lock "%s" if it is no longer running' % link
+            self.assertEqual(result.stderr, cannot_open(path, reason) * 2)
+            self.assertEqual(result.stdout, b"", "the list must stay empty")
+            self.assertEqual(profile.read("Inbox"), content, "the mailbox changed")
+        finally:
+            thunderbird.kill()
+        self.assertTrue(os.path.islink(link), "a crashed Thunderbird leaves its lock link behind")
+        result = remove_all(path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotEqual(profile.read("Inbox"), content)
 
     def test_refused_wherever_the_folders_are(self):
         content = mailboxes.python_written()

@@ -20,6 +20,7 @@ from marionette import Marionette
 START_TIMEOUT = 90  #: seconds from the start until Marionette answers
 STOP_TIMEOUT = 60  #: seconds from the quit until the process has ended
 CHROME = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "chrome.js")).read()
+NO_FCNTL_LOCKS = None  #: the library that takes the fcntl locks away from the profile (run.py sets it)
 
 #: The profile's preferences: no first-run dialogs, nothing fetched, Local Folders in the
 #: profile's own "Mail/Local Folders" so that mailbox files put there are its folders.
@@ -48,6 +49,17 @@ def end_with_the_test():
     """In the child before it starts Thunderbird: killed when the test process dies (a ctest
     timeout), so that no Thunderbird is left running."""
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def wait_or_kill(process, name, timeout):
+    """Waits for the child, which was asked to end, for up to timeout seconds; then kills its
+    process group."""
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        print("%s (pid %d) did not end; killed" % (name, process.pid))
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
 
 
 def free_port():
@@ -110,10 +122,13 @@ class Thunderbird:
     """One run of Thunderbird on the profile, as a context manager: started on entry, asked to
     quit on exit and waited for; killed by its process id if it does not end."""
 
-    def __init__(self, profile):
+    def __init__(self, profile, fcntl_locks=True):
+        """fcntl_locks=False: the profile as on a file system without fcntl locks, where
+        Thunderbird marks it with its "lock" link alone."""
         self.profile = profile
         self.process = None
         self.client = None
+        self.preload = {} if fcntl_locks else {"LD_PRELOAD": NO_FCNTL_LOCKS}
 
     def __enter__(self):
         port = free_port()
@@ -126,7 +141,7 @@ class Thunderbird:
                  "-profile", self.profile.dir],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                 start_new_session=True, preexec_fn=end_with_the_test,
-                env=dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1", HOME=self.profile.dir))
+                env=dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1", HOME=self.profile.dir, **self.preload))
         try:
             self.client = self._connect(port)
             self.client.start_chrome_session()
@@ -168,6 +183,10 @@ const done = arguments[arguments.length - 1];
         finally:
             self._end()
 
+    def kill(self):
+        """Ends Thunderbird at once, as a crash does: what it has left in the profile stays."""
+        self._end(kill=True)
+
     def _end(self, kill=False):
         """Waits for the process to end; kill ends it at once (a start that failed)."""
         if self.client is not None:
@@ -175,12 +194,7 @@ const done = arguments[arguments.length - 1];
             self.client = None
         if kill and self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
-        try:
-            self.process.wait(timeout=STOP_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            print("thunderbird (pid %d) did not end; killed" % self.process.pid)
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
+        wait_or_kill(self.process, "thunderbird", STOP_TIMEOUT)
         self._print_log()
 
     def _log_tail(self):

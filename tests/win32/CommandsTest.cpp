@@ -7,7 +7,7 @@
 #include "Window.h"
 #include "common/Mailboxes.h"
 #include "common/MenuCommands.h"
-#include "mailbox/Errors.h"
+#include "mailbox/base/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/Controls.h"
+#include "mailbox/commands/Controls.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,0 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-#include "Wiadomosc.h"
-
-namespace mailbox {
-
-Table wiadomosci;
-
-} // namespace mailbox

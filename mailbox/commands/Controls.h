@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "mailbox/base/Heartbeat.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace mailbox {
+
+/// The labels that the scan and the removal write to.
+enum class Label { ilosc, procent, z };
+
+/// The controls that the scan and the removal repaint while they run.
+enum class Control { ProgressBar1, procent, z };
+
+template <class T> T& byLabel(Label which, T& ilosc, T& procent, T& z)
+{
+    switch (which) {
+    case Label::ilosc:
+        return ilosc;
+    case Label::procent:
+        return procent;
+    case Label::z:
+        break;
+    }
+    return z;
+}
+
+template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z)
+{
+    switch (which) {
+    case Control::ProgressBar1:
+        return ProgressBar1;
+    case Control::procent:
+        return procent;
+    case Control::z:
+        break;
+    }
+    return z;
+}
+
+/// The message list, the progress bar and its labels, as the scan and the removal see them.
+/// Nothing here throws but the platform's own errors.
+class Controls : public Heartbeat {
+public:
+    virtual ~Controls() = default;
+
+    virtual void clearItems() = 0;
+    virtual void addItem(std::string_view text) = 0; ///< appended unchecked and unselected
+    virtual std::int64_t itemCount() const = 0;
+    virtual bool isChecked(std::int64_t index) const = 0; ///< 0 <= index < itemCount()
+
+    virtual void setPosition(int position) = 0; ///< 0 to 100
+    virtual int position() const = 0;
+    virtual void setCaption(Label label, std::string_view text) = 0;
+
+    /// Paints the control at once; no event loop runs while a command runs.
+    virtual void repaint(Control control) = 0;
+};
+
+} // namespace mailbox
