@@ -2,9 +2,10 @@
 # Cross-compiles for another Linux architecture with Debian's cross compilers (package
 # crossbuild-essential-ARCH), ARCH being Debian's name for it, given as
 # -DQUILLMERE_DEBIAN_ARCH=ARCH (i386, arm64, s390x). With -DQUILLMERE_DEBIAN_ROOT=DIR, a Debian
-# system of that architecture (tests/arch makes one), the programs built, the tests among them,
-# run under qemu's user-mode emulation (qemu-user-static) on that system's libraries: the cross
-# compiler's own lack the C library's character set modules, so that iconv knows only UTF-8.
+# system of that architecture (tests/chroot/make_base.sh DIR ARCH), the programs built, the
+# tests among them, run under qemu's user-mode emulation (qemu-user-static) on that system's
+# libraries: the cross compiler's own lack the C library's character set modules, so that iconv
+# knows only UTF-8.
 if(NOT QUILLMERE_DEBIAN_ARCH)
   message(FATAL_ERROR "debian-cross.cmake: set QUILLMERE_DEBIAN_ARCH to a Debian architecture (i386, arm64, s390x)")
 endif()

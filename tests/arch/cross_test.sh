@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the core, the driver and their tests for the Debian architecture ARCH into BUILD
 # with Debian's cross compiler (cmake/debian-cross.cmake), and runs every test there under qemu
-# on the Debian system ROOT (make_root.sh). DRIVER and GENERATOR are this machine's: the
-# cross-built driver must write what DRIVER writes.
+# on the Debian system ROOT (tests/chroot/make_base.sh ROOT ARCH). DRIVER and GENERATOR are this
+# machine's: the cross-built driver must write what DRIVER writes.
 #   cross_test.sh ARCH SOURCE_DIR BUILD ROOT DRIVER GENERATOR
 set -euo pipefail
 arch=$1
