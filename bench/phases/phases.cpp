@@ -76,7 +76,7 @@ void removal(benchmark::State& state, const BenchMailbox& mailbox)
         mailbox.refreshCopy();
         controls.repaints.clear();
         state.ResumeTiming();
-        mailbox::removeAttachments(mailbox.copyPath(), controls, *table, {});
+        mailbox::removeAttachments(mailbox.copyPath(), controls, *table, controls.marks(), {});
     }
     state.SetBytesProcessed(state.iterations() * mailbox.bytes());
 }

@@ -3,7 +3,6 @@
 
 #include "mailbox/base/Heartbeat.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace mailbox {
@@ -40,22 +39,22 @@ template <class T> T& byControl(Control which, T& ProgressBar1, T& procent, T& z
     return z;
 }
 
-/// The message list, the progress bar and its labels, as the scan and the removal see them.
-/// Nothing here throws but the platform's own errors.
+/// The message list, the progress bar and its labels, as the scan and the removal see them:
+/// they fill the list and set and paint the progress, and read nothing back but the bar's
+/// position. Nothing here throws but the platform's own errors.
 class Controls : public Heartbeat {
 public:
     virtual ~Controls() = default;
 
     virtual void clearItems() = 0;
     virtual void addItem(std::string_view text) = 0; ///< appended unchecked and unselected
-    virtual std::int64_t itemCount() const = 0;
-    virtual bool isChecked(std::int64_t index) const = 0; ///< 0 <= index < itemCount()
 
     virtual void setPosition(int position) = 0; ///< 0 to 100
     virtual int position() const = 0;
     virtual void setCaption(Label label, std::string_view text) = 0;
 
-    /// Paints the control at once; no event loop runs while a command runs.
+    /// Paints the control at once, showing the values set so far; nothing else of the window
+    /// paints while a command runs.
     virtual void repaint(Control control) = 0;
 };
 

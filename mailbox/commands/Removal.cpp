@@ -29,16 +29,16 @@ public:
     const LineMarks& bodyEnds() const { return bodyEnds_; }
 
     /// Moves to the next entry and returns whether its item is checked; throws
-    /// listIndexOutOfBounds, after showing the progress, where the list has no item for it.
-    bool enter(Controls& controls, PassProgress& progress)
+    /// listIndexOutOfBounds, after showing the progress, where the list had no item for it.
+    bool enter(const Marks& marks, PassProgress& progress)
     {
         ++current_;
-        if (current_ >= controls.itemCount()) {
+        if (current_ >= marks.items) {
             progress.show();
             throw listIndexOutOfBounds(current_);
         }
         aim();
-        return controls.isChecked(current_);
+        return marks.isChecked(current_);
     }
 
 private:
@@ -73,7 +73,8 @@ struct SizeCount {
 
 /// The removal's rules over the whole mailbox: each line that stays goes to output.write, in
 /// pieces as it is read, followed by output.endLine().
-template <class Output> void removalPass(LineSource& lines, Controls& controls, const Table& table, Output& output)
+template <class Output>
+void removalPass(LineSource& lines, Controls& controls, const Table& table, const Marks& marks, Output& output)
 {
     PassProgress progress(controls, PassProgress::Pass::Removal, lines.count());
     MessageCursor messages(table);
@@ -103,7 +104,7 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
         LineFacts facts = line.facts();
         const std::string_view equalText = messages.texts().text(facts.equals); // before enter() moves them on
         if (facts.equals == Equals::nextDate)
-            facts.checkedMessage = messages.enter(controls, progress);
+            facts.checkedMessage = messages.enter(marks, progress);
         const RemovalStep step = removalStep(state, facts);
         if (step.kept) {
             if (!streams)
@@ -118,7 +119,7 @@ template <class Output> void removalPass(LineSource& lines, Controls& controls, 
 } // namespace
 
 void removeAttachments(const std::filesystem::path& mailboxPath, Controls& controls, const Table& table,
-                       const ScannedFile& scanned)
+                       const Marks& marks, const ScannedFile& scanned)
 {
     const MailboxFile mailbox = locateMailbox(mailboxPath);
     refuseServerCache(mailbox);
@@ -134,14 +135,14 @@ void removeAttachments(const std::filesystem::path& mailboxPath, Controls& contr
     std::uintmax_t newSize = lines.identity().size + static_cast<std::uintmax_t>(lines.count());
     if (!hasRoomFor(mailbox, newSize)) {
         SizeCount size;
-        removalPass(lines, controls, table, size);
+        removalPass(lines, controls, table, marks, size);
         newSize = size.bytes;
         if (!hasRoomFor(mailbox, newSize))
             throw notEnoughSpace(mailbox.given);
         lines.restart();
     }
     SafeRewrite output(mailbox, lines.identity(), newSize, systemFileCalls(), controls);
-    removalPass(lines, controls, table, output);
+    removalPass(lines, controls, table, marks, output);
     // With every line kept and the size unchanged, every break was CR LF already: the bytes are
     // the same, and so is Thunderbird's summary of them.
     if (output.size() == lines.identity().size && output.lines() != lines.count()) {

@@ -10,63 +10,70 @@ namespace shell {
 
 namespace {
 
-/// Marks a command as running for as long as it lasts, also when it ends by an error.
-class RunningScope {
-public:
-    explicit RunningScope(bool& running) : running_(running) { running_ = true; }
-    ~RunningScope() { running_ = false; }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-
-private:
-    bool& running_;
-};
+std::string errorBoxTextOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return errorBoxText(error.what());
+    } catch (...) {
+        return errorBoxText("Unknown error");
+    }
+}
 
 } // namespace
 
-MenuCommands::MenuCommands(CommandWindow& window, mailbox::Controls& controls, mailbox::Table& table)
-    : window_(window), controls_(controls), table_(table)
+MenuCommands::MenuCommands(CommandWindow& window, mailbox::ListControls& controls, mailbox::Table& table,
+                           CommandThread::Where where)
+    : window_(window), controls_(controls), table_(table), thread_(window, where)
 {
 }
 
 void MenuCommands::run(MenuCommand command)
 {
-    // The scope ends as the error leaves the try block, before the handler shows it: the box
-    // has a loop of its own, which takes what comes as between commands.
+    gate_.arrive(CommandGate::Arrival::menuCommand, [this, command] { runNow(command); });
+}
+
+void MenuCommands::runNow(MenuCommand command)
+{
+    if (command != MenuCommand::Open1) {
+        runCommand(command);
+        return;
+    }
+    // The open dialog has a loop of its own, which takes what comes as between commands.
     try {
-        switch (command) {
-        case MenuCommand::Open1:
-            // The open dialog, too, has a loop of its own.
-            window_.Open1Click();
-            break;
-        case MenuCommand::List1: {
-            const RunningScope scope(running_);
-            List1Click();
-            break;
-        }
-        case MenuCommand::Execute1: {
-            const RunningScope scope(running_);
-            Execute1Click();
-            break;
-        }
-        }
-    } catch (const std::exception& error) {
-        window_.showError(errorBoxText(error.what()));
+        window_.Open1Click();
     } catch (...) {
-        window_.showError(errorBoxText("Unknown error"));
+        window_.showError(errorBoxTextOf(std::current_exception()));
     }
 }
 
-void MenuCommands::List1Click()
+void MenuCommands::runCommand(MenuCommand command)
 {
-    const std::filesystem::path mailboxPath = window_.mailboxPath();
-    scanned_ = mailbox::scan(mailboxPath, controls_, table_);
+    // Held actions run as the scope ends: after the command and after its error box.
+    const CommandGate::Shut shut(gate_);
+    window_.commandStarts();
+    const std::exception_ptr failure = command == MenuCommand::List1 ? List1Click() : Execute1Click();
+    window_.commandEnds();
+    if (failure)
+        window_.showError(errorBoxTextOf(failure));
 }
 
-void MenuCommands::Execute1Click()
+std::exception_ptr MenuCommands::List1Click()
 {
     const std::filesystem::path mailboxPath = window_.mailboxPath();
-    mailbox::removeAttachments(mailboxPath, controls_, table_, scanned_);
+    return thread_.run(controls_, [this, &mailboxPath](mailbox::Controls& controls) {
+        scanned_ = mailbox::scan(mailboxPath, controls, table_);
+    });
+}
+
+std::exception_ptr MenuCommands::Execute1Click()
+{
+    const std::filesystem::path mailboxPath = window_.mailboxPath();
+    const mailbox::Marks marks = controls_.marks();
+    return thread_.run(controls_, [this, &mailboxPath, &marks](mailbox::Controls& controls) {
+        mailbox::removeAttachments(mailboxPath, controls, table_, marks, scanned_);
+    });
 }
 
 std::string errorBoxText(std::string_view message)

@@ -2,8 +2,10 @@
 #include "CheckListAccessible.h"
 
 #include "CheckListRowAccessible.h"
+#include "GatedWindow.h"
 
 #include <QListWidget>
+#include <QPointer>
 
 namespace {
 
@@ -88,6 +90,15 @@ QAccessible::State CheckListAccessible::state() const
     state.multiSelectable = mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
     state.extSelectable = mode == QAbstractItemView::ExtendedSelection;
     return state;
+}
+
+void CheckListAccessible::doAction(const QString& actionName)
+{
+    // Looked up again when it runs: this interface may be gone by then.
+    passGate(list(), shell::CommandGate::Arrival::listAction, [list = QPointer<QListWidget>(&list()), actionName] {
+        if (auto* accessible = dynamic_cast<CheckListAccessible*>(QAccessible::queryAccessibleInterface(list.data())))
+            accessible->QAccessibleWidget::doAction(actionName);
+    });
 }
 
 QListWidget& CheckListAccessible::list() const

@@ -28,6 +28,8 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
     QAccessible::State state() const override;
+    /// The list's own actions (the focus), as the gate lets them: at once, or after the command.
+    void doAction(const QString& actionName) override;
 
 private:
     QListWidget& list() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CheckListRowAccessible.h"
 
+#include "GatedWindow.h"
+
 #include <QAbstractItemView>
 #include <QWindow>
 
@@ -126,13 +128,18 @@ QStringList CheckListRowAccessible::actionNames() const
     return checkable() ? QStringList{toggleAction()} : QStringList{};
 }
 
-/// Toggling ticks or unticks the row, as a click on its box does.
+/// Toggling ticks or unticks the row, as a click on its box does: at once, or, while a command
+/// runs, after its end, where the row is still there.
 void CheckListRowAccessible::doAction(const QString& actionName)
 {
     if (actionName != toggleAction() || !checkable())
         return;
-    const bool checked = index_.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    view_->model()->setData(index_, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    passGate(*view_, shell::CommandGate::Arrival::listAction, [view = view_, index = index_] {
+        if (!view || !index.isValid() || !index.flags().testFlag(Qt::ItemIsUserCheckable))
+            return;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        view->model()->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    });
 }
 
 QStringList CheckListRowAccessible::keyBindingsForAction(const QString&) const

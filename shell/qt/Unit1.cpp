@@ -3,11 +3,13 @@
 
 #include "CheckListDelegate.h"
 #include "CheckListStyle.h"
+#include "CloseRequests.h"
 #include "CommandMenuBar.h"
 #include "ErrorBox.h"
 #include "NarrowToFit.h"
 #include "NativePath.h"
 #include "OpenDialog.h"
+#include "SessionEndHold.h"
 #include "WidgetControls.h"
 #include "common/AccessibleNames.h"
 #include "common/InitialDirectory.h"
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontInfo>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -132,7 +135,7 @@ void runSelectionCommand(QListWidget& list, shell::SelectionCommand command)
 
 } // namespace
 
-Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
+Tmain::Tmain(QWidget* parent) : QMainWindow(parent), sessionEndHold_(std::make_unique<SessionEndHold>())
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quillmere"));
@@ -204,8 +207,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     addItems(*PopupMenu1, shell::kPopupMenu1, this, [this](shell::SelectionCommand command) {
-        if (!waitedForCommand([this, command] { runSelectionCommand(*lista, command); }))
-            runSelectionCommand(*lista, command);
+        gate().arrive(shell::CommandGate::Arrival::popupCommand,
+                      [this, command] { runSelectionCommand(*lista, command); });
     });
 
     ilosc = sizedLabel("ilosc", qRect(shell::kIlosc).topLeft(), client);
@@ -215,7 +218,10 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     setTabOrder(plik_t, lista);
     controls_ = std::make_unique<WidgetControls>(*lista, *ProgressBar1, *ilosc, *procent, *z);
     commands_ = std::make_unique<shell::MenuCommands>(static_cast<shell::CommandWindow&>(*this), *controls_,
-                                                      mailbox::wiadomosci);
+                                                      mailbox::wiadomosci, shell::CommandThread::Where::ownThread);
+    closeRequests_ = std::make_unique<CloseRequests>(
+        *this, [this] { return gate().shut(); },
+        [this] { gate().arrive(shell::CommandGate::Arrival::close, [this] { close(); }); });
 
     connect(lista, &QWidget::customContextMenuRequested, this, &Tmain::showPopupMenu);
 
@@ -232,16 +238,18 @@ void Tmain::FormCreate()
     lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-/// List and Execute! run without the event loop but for the heartbeats, which let in what is not
-/// input: an accessibility client's action, say. Such a command waits for the running one's end.
+shell::CommandGate& Tmain::gate()
+{
+    return commands_->gate();
+}
+
 void Tmain::runMenuCommand(shell::MenuCommand command)
 {
-    if (waitedForCommand([this, command] { runMenuCommand(command); }))
-        return;
-    commands_->run(command);
-    if (command == shell::MenuCommand::List1)
-        makeFirstRowCurrent();
-    controls_->paintHeld();
+    gate().arrive(shell::CommandGate::Arrival::menuCommand, [this, command] {
+        commands_->run(command);
+        if (command == shell::MenuCommand::List1)
+            makeFirstRowCurrent();
+    });
 }
 
 /// The new rows have no current one; the focus, given back by the menu bar after a List from the
@@ -254,13 +262,20 @@ void Tmain::makeFirstRowCurrent()
         lista->selectionModel()->setCurrentIndex(lista->model()->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
-bool Tmain::waitedForCommand(const std::function<void()>& later)
+void Tmain::post(std::function<void()> onWindowThread)
 {
-    if (!commands_->running())
-        return false;
-    // Posted again at each heartbeat, it runs once the command has ended, in the order it came.
-    QMetaObject::invokeMethod(this, later, Qt::QueuedConnection);
-    return true;
+    QMetaObject::invokeMethod(this, std::move(onWindowThread), Qt::QueuedConnection);
+}
+
+/// The toolkit runs without user input: the window manager's _NET_WM_PING is answered and
+/// accessibility clients are served, while keys, clicks and the window manager's close request
+/// wait in its queue. Paints are held, so that the window paints only at the command's repaints.
+void Tmain::waitForCommand(const std::function<bool()>& ended)
+{
+    controls_->holdPaints();
+    while (!ended())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    controls_->paintHeld();
 }
 
 void Tmain::Open1Click()
@@ -278,9 +293,18 @@ std::filesystem::path Tmain::mailboxPath() const
 
 void Tmain::showError(std::string_view text)
 {
-    // The command has ended; the box's own loop takes what comes, as between commands.
-    controls_->paintHeld();
+    // The box's own loop takes input as between commands; what passes the gate waits for its end.
     showErrorBox(this, text);
+}
+
+void Tmain::commandStarts()
+{
+    sessionEndHold_->hold();
+}
+
+void Tmain::commandEnds()
+{
+    sessionEndHold_->release();
 }
 
 void Tmain::showPopupMenu(const QPoint& at)
@@ -313,6 +337,18 @@ bool Tmain::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+/// A close during a command (the session's end comes as one too: the application closes its
+/// windows) waits for its end and its error box.
+void Tmain::closeEvent(QCloseEvent* event)
+{
+    if (!gate().shut()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    gate().arrive(shell::CommandGate::Arrival::close, [this] { close(); });
 }
 
 void Tmain::showEvent(QShowEvent* event)

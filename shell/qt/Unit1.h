@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GatedWindow.h"
 #include "common/MenuCommands.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 
+class CloseRequests;
 class OpenDialog;
 class QLabel;
 class QLineEdit;
@@ -14,34 +16,42 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class SessionEndHold;
 class WidgetControls;
 
 /// The program's one window, `main`: the mailbox path, the list of its messages with a popup
 /// menu of selection commands, the progress of the running command, and the three commands on
-/// the menu bar. Each command runs to its end before the window takes the next input.
-class Tmain : public QMainWindow, private shell::CommandWindow {
+/// the menu bar. List and Execute! work on a thread of their own; the window's thread meanwhile
+/// answers the system and paints their progress but takes no input, and what arrives otherwise
+/// (an accessibility client's action, a close) waits in the gate for the command's end.
+class Tmain : public QMainWindow, public GatedWindow, private shell::CommandWindow {
     Q_OBJECT
 
 public:
     explicit Tmain(QWidget* parent = nullptr);
     ~Tmain() override;
 
+    shell::CommandGate& gate() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
     void Open1Click() override;
     std::filesystem::path mailboxPath() const override;
     void showError(std::string_view text) override;
+    void post(std::function<void()> onWindowThread) override;
+    void waitForCommand(const std::function<bool()>& ended) override;
+    void commandStarts() override;
+    void commandEnds() override;
 
     void runMenuCommand(shell::MenuCommand command);
     /// What List leaves in the focused list: its first row current, as the focus would make it.
     void makeFirstRowCurrent();
-    /// Posts `later` again and returns true while List or Execute! runs.
-    bool waitedForCommand(const std::function<void()>& later);
     void showPopupMenu(const QPoint& at);
     void fitOuterSize();
     QSize grownToFit(QSize size) const;
@@ -59,5 +69,7 @@ private:
     QLabel* plik_tEditLabel;                        ///< the path edit's label, above it
     std::unique_ptr<WidgetControls> controls_;      ///< the core's view of the list, the bar and the labels
     std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
+    std::unique_ptr<CloseRequests> closeRequests_;   ///< the window manager's, into the gate during a command
+    std::unique_ptr<SessionEndHold> sessionEndHold_; ///< suspend, shutdown and logout held back while a command runs
     bool frameFitted_ = false;
 };

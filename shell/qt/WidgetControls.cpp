@@ -20,15 +20,30 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-/// While it lives, no widget paints: the window's paints come from the explicit repaints alone.
-class PaintHold : public QObject {
+} // namespace
+
+/// While it lives, no widget paints but where it lets one through: the window's paints come from
+/// the explicit repaints alone.
+class WidgetControls::PaintHold : public QObject {
 public:
-    explicit PaintHold(bool& held) : held_(held) { QCoreApplication::instance()->installEventFilter(this); }
+    PaintHold() { QCoreApplication::instance()->installEventFilter(this); }
     ~PaintHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    /// Whether a paint was held back.
+    bool held() const { return held_; }
+    /// Paints the widget at once, with whatever else of its window waits to be painted.
+    void paintThrough(QWidget& widget)
+    {
+        passing_ = true;
+        widget.repaint();
+        passing_ = false;
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (passing_)
+            return false;
         switch (event->type()) {
         case QEvent::UpdateRequest:
         case QEvent::UpdateLater:
@@ -42,15 +57,16 @@ protected:
     }
 
 private:
-    bool& held_;
+    bool held_ = false;
+    bool passing_ = false;
 };
-
-} // namespace
 
 WidgetControls::WidgetControls(QListWidget& lista, QProgressBar& bar, QLabel& ilosc, QLabel& procent, QLabel& z)
     : lista_(lista), bar_(bar), ilosc_(ilosc), procent_(procent), z_(z)
 {
 }
+
+WidgetControls::~WidgetControls() = default;
 
 void WidgetControls::clearItems()
 {
@@ -99,30 +115,28 @@ void WidgetControls::setCaption(Label which, std::string_view text)
 
 void WidgetControls::repaint(Control which)
 {
-    control(which).repaint();
+    if (hold_)
+        hold_->paintThrough(control(which));
+    else
+        control(which).repaint();
 }
 
-void WidgetControls::heartbeat()
+void WidgetControls::holdPaints()
 {
-    // A block read or write comes every few milliseconds; the toolkit's turn every 100 ms is enough.
-    if (sinceBeat_.isValid() && sinceBeat_.elapsed() < 100)
-        return;
-    sinceBeat_.start();
-    // The window manager's _NET_WM_PING is answered; keys, clicks and the close request wait.
-    const PaintHold hold(paintsHeld_);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hold_ = std::make_unique<PaintHold>();
 }
 
 void WidgetControls::paintHeld()
 {
+    const bool held = hold_ && hold_->held();
+    hold_.reset();
     // Left to the event loop, as any paint between commands, so that the command's own paints stay
-    // its repaints. The request is posted anew, as the one the heartbeat held back was dropped.
-    if (paintsHeld_) {
+    // its repaints. The request is posted anew, as the one held back was dropped.
+    if (held) {
         QWidget* window = lista_.window();
         window->update();
         QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     }
-    paintsHeld_ = false;
 }
 
 QLabel& WidgetControls::label(Label which) const

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/commands/Controls.h"
+#include "mailbox/commands/Marks.h"
 
-#include <QElapsedTimer>
+#include <memory>
 
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QWidget;
 
-/// The scan's and the removal's view of the window: they fill `lista` and read its check marks,
-/// and set and paint the progress bar and its labels, through this.
-class WidgetControls : public mailbox::Controls {
+/// The window's controls as the commands see them, on the window's thread: List fills `lista`,
+/// Execute! starts from a copy of its check marks, and both set and paint the progress bar and
+/// its labels through this.
+class WidgetControls : public mailbox::ListControls {
 public:
     WidgetControls(QListWidget& lista, QProgressBar& bar, QLabel& ilosc, QLabel& procent, QLabel& z);
+    ~WidgetControls() override;
 
     void clearItems() override;
     void addItem(std::string_view text) override;
@@ -24,13 +26,16 @@ public:
     int position() const override;
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
-    /// Lets the toolkit answer the window manager without taking input or painting.
-    void heartbeat() override;
-    bool beating() const override { return true; }
-    /// Has the event loop paint what the heartbeats held back; for the command's end.
+
+    /// From here on no widget paints but through repaint(), while the event loop runs for the
+    /// command's sake.
+    void holdPaints();
+    /// Ends the hold and has the event loop paint what it held back; for the command's end.
     void paintHeld();
 
 private:
+    class PaintHold;
+
     QLabel& label(mailbox::Label label) const;
     QWidget& control(mailbox::Control control) const;
 
@@ -39,6 +44,5 @@ private:
     QLabel& ilosc_;
     QLabel& procent_;
     QLabel& z_;
-    QElapsedTimer sinceBeat_;
-    bool paintsHeld_ = false;
+    std::unique_ptr<PaintHold> hold_;
 };

@@ -5,8 +5,10 @@
 #include "ChildEnumerator.h"
 #include "SelectionEvents.h"
 #include "WideText.h"
+#include "WindowMessages.h"
 #include "common/AccessibleNames.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,6 +74,19 @@ HRESULT CheckListAccessible::ask(const VARIANT& child, ForList forList, ForRow f
         return forList();
     const int row = static_cast<int>(child.lVal) - 1;
     return row >= 0 && row < list_->count() ? forRow(row) : E_INVALIDARG;
+}
+
+HRESULT CheckListAccessible::act(std::function<HRESULT()> action)
+{
+    if (!list_)
+        return CO_E_OBJNOTCONNECTED;
+    // Held, the action may outlive the client's last reference; it asks the list anew when it runs.
+    AddRef();
+    const std::shared_ptr<CheckListAccessible> self(this, [](CheckListAccessible* object) { object->Release(); });
+    const auto answer = std::make_shared<HRESULT>(S_OK);
+    std::function<void()> run = [self, answer, action = std::move(action)] { *answer = action(); };
+    SendMessageW(GetParent(list_->handle()), kListAction, 0, reinterpret_cast<LPARAM>(&run));
+    return *answer;
 }
 
 template <class Method, class... Arguments>
@@ -282,21 +297,23 @@ HRESULT CheckListAccessible::accSelect(long flags, VARIANT child)
     const bool takes = (flags & SELFLAG_TAKESELECTION) != 0;
     if ((flags & SELFLAG_EXTENDSELECTION) || (adds && removes) || (takes && (adds || removes)))
         return E_INVALIDARG;
-    return ask(
-        child, [] { return E_INVALIDARG; },
-        [&](int row) {
-            HWND list = list_->handle();
-            const SelectionWatch watch(*list_);
-            if (flags & SELFLAG_TAKEFOCUS) {
-                SetFocus(list);
-                SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(row), FALSE);
-            }
-            if (takes)
-                SendMessageW(list, LB_SETSEL, FALSE, -1);
-            if (takes || adds || removes)
-                SendMessageW(list, LB_SETSEL, removes ? FALSE : TRUE, row);
-            return S_OK;
-        });
+    return act([this, child, flags, takes, adds, removes] {
+        return ask(
+            child, [] { return E_INVALIDARG; },
+            [&](int row) {
+                HWND list = list_->handle();
+                const SelectionWatch watch(*list_);
+                if (flags & SELFLAG_TAKEFOCUS) {
+                    SetFocus(list);
+                    SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(row), FALSE);
+                }
+                if (takes)
+                    SendMessageW(list, LB_SETSEL, FALSE, -1);
+                if (takes || adds || removes)
+                    SendMessageW(list, LB_SETSEL, removes ? FALSE : TRUE, row);
+                return S_OK;
+            });
+    });
 }
 
 HRESULT CheckListAccessible::accLocation(long* left, long* top, long* width, long* height, VARIANT child)
@@ -364,12 +381,14 @@ HRESULT CheckListAccessible::accHitTest(long left, long top, VARIANT* child)
 /// A row's default action ticks or unticks it, as a click on its box does.
 HRESULT CheckListAccessible::accDoDefaultAction(VARIANT child)
 {
-    return ask(
-        child, [&] { return standard(&IAccessible::accDoDefaultAction, child); },
-        [&](int row) {
-            list_->toggle(row);
-            return S_OK;
-        });
+    return act([this, child] {
+        return ask(
+            child, [&] { return standard(&IAccessible::accDoDefaultAction, child); },
+            [&](int row) {
+                list_->toggle(row);
+                return S_OK;
+            });
+    });
 }
 
 HRESULT CheckListAccessible::put_accName(VARIANT, BSTR)

@@ -5,6 +5,8 @@
 
 #include <oleacc.h>
 
+#include <functional>
+
 class CheckListRows;
 
 /// The check list as Active Accessibility shows it to a screen reader: a list whose children are
@@ -55,6 +57,9 @@ private:
     /// Answers a question about the list itself or about one of its rows, once the list is
     /// known to be there and the child to be one of the two.
     template <class ForList, class ForRow> HRESULT ask(const VARIANT& child, ForList forList, ForRow forRow) const;
+    /// Passes an action that changes the list through the list's window, which runs it at once
+    /// or holds it until the running command's end; a held action's answer is S_OK.
+    HRESULT act(std::function<HRESULT()> action);
     /// The system's answer for the list box's window.
     template <class Method, class... Arguments> HRESULT standard(Method method, Arguments... arguments) const;
     LONG rowState(int row) const;

@@ -4,8 +4,10 @@
 #include "Dpi.h"
 #include "ErrorBox.h"
 #include "Label.h"
+#include "WaitWithoutInput.h"
 #include "WideText.h"
 #include "WindowControls.h"
+#include "WindowMessages.h"
 #include "common/InitialDirectory.h"
 #include "common/Layout.h"
 #include "common/Menus.h"
@@ -157,23 +159,44 @@ bool Tmain::create(HINSTANCE instance)
 
 LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (commands_ && commands_->running()) {
-        if (const std::optional<LRESULT> answer = answerDuringCommand(message, wParam, lParam))
-            return *answer;
-    }
+    using Arrival = shell::CommandGate::Arrival;
     switch (message) {
     case WM_CREATE:
         onCreate();
         return 0;
     case WM_COMMAND:
-        if (lParam == 0) {
+        if (lParam == 0)
             onCommand(LOWORD(wParam));
-            if (LOWORD(wParam) == List1)
-                lista.announceFocus();
-        }
         return 0;
     case WM_CONTEXTMENU:
-        onContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+        arrive(Arrival::popupCommand,
+               [this, wParam, lParam] { onContextMenu(reinterpret_cast<HWND>(wParam), lParam); });
+        return 0;
+    case WM_SYSCOMMAND:
+        // The window menu's commands wait for a command's end as the menu bar's do; its close
+        // comes back as WM_CLOSE.
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            return DefWindowProcW(window_, message, wParam, lParam);
+        arrive(Arrival::menuCommand,
+               [this, wParam, lParam] { DefWindowProcW(window_, WM_SYSCOMMAND, wParam, lParam); });
+        return 0;
+    case WM_CLOSE:
+        arrive(Arrival::close, [this] { DestroyWindow(window_); });
+        return 0;
+    case WM_QUERYENDSESSION:
+        // Ending the session now would stop Execute! halfway through rewriting the mailbox.
+        return commands_->running() ? FALSE : TRUE;
+    case WM_ENDSESSION:
+        if (wParam)
+            onEndSession();
+        return 0;
+    case kRunPostedCalls:
+        posted_.runNext();
+        return 0;
+    case kListAction:
+        // Only the list sends it, on this thread; from elsewhere its parameter means nothing.
+        if (!InSendMessage())
+            arrive(Arrival::listAction, std::move(*reinterpret_cast<std::function<void()>*>(lParam)));
         return 0;
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(lista.itemHeight());
@@ -199,24 +222,22 @@ LRESULT Tmain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-/// While List or Execute! runs, the window takes only what is sent to it at the command's repaint
-/// steps. What would start a command, move, size or end the window, or end the session is
-/// posted again, so that it comes after the command in its order; the rest (a screen reader's
-/// WM_GETOBJECT, say) is answered at once.
-std::optional<LRESULT> Tmain::answerDuringCommand(UINT message, WPARAM wParam, LPARAM lParam)
+/// Every action that may come while List or Execute! runs passes the commands' gate: it runs at
+/// once between commands, and after the command's end (and its error box) otherwise.
+void Tmain::arrive(shell::CommandGate::Arrival arrival, std::function<void()> action)
 {
-    switch (message) {
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-    case WM_CLOSE:
-        PostMessageW(window_, message, wParam, lParam);
-        return 0;
-    case WM_QUERYENDSESSION:
-        // Ending the session now would stop Execute! halfway through rewriting the mailbox.
-        return FALSE;
-    default:
-        return std::nullopt;
-    }
+    commands_->gate().arrive(arrival, std::move(action));
+}
+
+/// The session ends, the user having overruled the window's no, and the system ends the program
+/// once this returns: a command's work is let finish first, as far as the system waits, so that
+/// the mailbox is replaced or left as it was rather than cut off mid-way.
+void Tmain::onEndSession()
+{
+    const bool ended =
+        commands_->gate().arrive(shell::CommandGate::Arrival::sessionEnd, [this] { DestroyWindow(window_); });
+    if (!ended && workEnded_)
+        waitWithoutInput(*workEnded_);
 }
 
 /// Creates the controls in the order the window declares them, which is also their tab order.
@@ -244,7 +265,7 @@ void Tmain::onCreate()
     layOut();
     controls_ = std::make_unique<WindowControls>(lista, ProgressBar1, ilosc, procent, z);
     commands_ = std::make_unique<shell::MenuCommands>(static_cast<shell::CommandWindow&>(*this), *controls_,
-                                                      mailbox::wiadomosci);
+                                                      mailbox::wiadomosci, shell::CommandThread::Where::ownThread);
     focused_ = plik_t;
 }
 
@@ -305,15 +326,10 @@ void Tmain::onSetFocus()
 void Tmain::onCommand(WORD command)
 {
     if (command >= Open1 && command <= Execute1) {
-        // Windows is told why the session may not end while List or Execute! runs.
-        const bool blocksShutdown = command != Open1;
-        if (blocksShutdown)
-            ShutdownBlockReasonCreate(window_, kShutdownBlockReason);
         commands_->run(static_cast<shell::MenuCommand>(command - Open1));
-        if (blocksShutdown)
-            ShutdownBlockReasonDestroy(window_);
     } else if (command >= Selectall2 && command <= Invertchecks1) {
-        runSelectionCommand(static_cast<shell::SelectionCommand>(command - Selectall2));
+        arrive(shell::CommandGate::Arrival::popupCommand,
+               [this, command] { runSelectionCommand(static_cast<shell::SelectionCommand>(command - Selectall2)); });
     }
 }
 
@@ -332,9 +348,32 @@ std::filesystem::path Tmain::mailboxPath() const
 
 void Tmain::showError(std::string_view text)
 {
-    // The command has ended: the session may end while the box is up.
-    ShutdownBlockReasonDestroy(window_);
     showErrorBox(window_, text);
+}
+
+void Tmain::post(std::function<void()> onWindowThread)
+{
+    posted_.post(window_, kRunPostedCalls, std::move(onWindowThread));
+}
+
+void Tmain::waitForCommand(const std::function<bool()>& ended)
+{
+    workEnded_ = &ended;
+    waitWithoutInput(ended);
+    workEnded_ = nullptr;
+}
+
+/// Windows is told why the session may not end while List or Execute! runs.
+void Tmain::commandStarts()
+{
+    ShutdownBlockReasonCreate(window_, kShutdownBlockReason);
+}
+
+void Tmain::commandEnds()
+{
+    ShutdownBlockReasonDestroy(window_);
+    if (controls_->showNewRows())
+        lista.announceFocus();
 }
 
 void Tmain::runSelectionCommand(shell::SelectionCommand command)

@@ -5,10 +5,11 @@
 #include "CheckListBox.h"
 #include "Handles.h"
 #include "OpenDialog.h"
+#include "PostedCalls.h"
 #include "common/MenuCommands.h"
 
+#include <functional>
 #include <memory>
-#include <optional>
 
 class WindowControls;
 
@@ -29,7 +30,9 @@ enum CommandId : WORD {
 
 /// The program's one window, `main` of class Tmain: the mailbox path, the list of its messages
 /// with a popup menu of selection commands, the progress of the running command, and the three
-/// commands on the menu bar. Each command runs to its end before the window takes the next input.
+/// commands on the menu bar. List's and Execute!'s work runs on a thread of its own while the
+/// window's thread answers the system and paints their progress; the next input waits for their
+/// end, and every other action that arrives meanwhile passes the commands' gate.
 class Tmain : public BaseWindow<Tmain>, private shell::CommandWindow {
 public:
     Tmain();
@@ -41,19 +44,24 @@ public:
 private:
     friend class BaseWindow<Tmain>;
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    std::optional<LRESULT> answerDuringCommand(UINT message, WPARAM wParam, LPARAM lParam);
+    void arrive(shell::CommandGate::Arrival arrival, std::function<void()> action);
 
     void onCreate();
     void onCommand(WORD command);
     void onContextMenu(HWND from, LPARAM at);
     void onDpiChanged(UINT dpi, const RECT& suggested);
     void onSetFocus();
+    void onEndSession();
     void layOut();
     int listPixels(int pixels) const;
 
     void Open1Click() override;
     std::filesystem::path mailboxPath() const override;
     void showError(std::string_view text) override;
+    void post(std::function<void()> onWindowThread) override;
+    void waitForCommand(const std::function<bool()>& ended) override;
+    void commandStarts() override;
+    void commandEnds() override;
     void runSelectionCommand(shell::SelectionCommand command);
 
     HWND child(const wchar_t* className, const wchar_t* text, DWORD style, DWORD extendedStyle, ControlId id);
@@ -68,12 +76,14 @@ private:
     HWND procent = nullptr;      ///< "percent": the running command's progress
     HWND z = nullptr;            ///< "of": the number of lines Execute! reads
 
-    HWND plik_tEditLabel = nullptr;                 ///< the path edit's label, above it
-    OwnedFont font_;                                ///< the window's face, 11 pixels at 96 DPI, at the window's DPI
-    OwnedFont listFont_;                            ///< the list's: as large again as the system's text is
-    double textScale_ = 1;                          ///< how much larger the system's text is than its default
-    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;            ///< the pixels per inch of the window's monitor
-    HWND focused_ = nullptr;                        ///< the control that had the focus when the window lost it
-    std::unique_ptr<WindowControls> controls_;      ///< the core's view of the list, the bar and the labels
-    std::unique_ptr<shell::MenuCommands> commands_; ///< runs the menu bar's commands
+    HWND plik_tEditLabel = nullptr;            ///< the path edit's label, above it
+    OwnedFont font_;                           ///< the window's face, 11 pixels at 96 DPI, at the window's DPI
+    OwnedFont listFont_;                       ///< the list's: as large again as the system's text is
+    double textScale_ = 1;                     ///< how much larger the system's text is than its default
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;       ///< the pixels per inch of the window's monitor
+    HWND focused_ = nullptr;                   ///< the control that had the focus when the window lost it
+    std::unique_ptr<WindowControls> controls_; ///< the list, the bar and the labels, as commands fill and paint them
+    std::unique_ptr<shell::MenuCommands> commands_;    ///< runs the menu bar's commands
+    PostedCalls posted_;                               ///< what a command's work posts to this thread
+    const std::function<bool()>* workEnded_ = nullptr; ///< while a command's work runs: whether it has ended
 };

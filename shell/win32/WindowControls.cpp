@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowControls.h"
 
-#include "KeepResponding.h"
 #include "Label.h"
 #include "WideText.h"
 #include "common/Charset.h"
@@ -17,7 +16,11 @@ WindowControls::WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND p
 
 void WindowControls::clearItems()
 {
+    // The list is not painted while List fills it. Told so, Wine's list box also adds its rows
+    // thirty times as fast (180 rows: 32 ms instead of 1 s, with the window's thread busy).
+    SendMessageW(lista_.handle(), WM_SETREDRAW, FALSE, 0);
     lista_.clear();
+    listMadeAnew_ = true;
 }
 
 void WindowControls::addItem(std::string_view text)
@@ -55,17 +58,16 @@ void WindowControls::repaint(Control which)
     HWND target = control(which);
     InvalidateRect(target, nullptr, TRUE);
     UpdateWindow(target);
-    keepResponding();
 }
 
-void WindowControls::heartbeat()
+bool WindowControls::showNewRows()
 {
-    // A block read or write comes every few milliseconds; a peek every 100 ms is enough.
-    const ULONGLONG now = GetTickCount64();
-    if (now - lastBeat_ < 100)
-        return;
-    lastBeat_ = now;
-    keepResponding();
+    if (!listMadeAnew_)
+        return false;
+    listMadeAnew_ = false;
+    SendMessageW(lista_.handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(lista_.handle(), nullptr, TRUE);
+    return true;
 }
 
 HWND WindowControls::label(Label which) const

@@ -3,10 +3,11 @@
 
 #include "CheckListBox.h"
 #include "Win32.h"
-#include "mailbox/commands/Controls.h"
+#include "mailbox/commands/Marks.h"
 
-/// The scan's and the removal's view of the window: `lista`, the progress bar and its labels.
-class WindowControls : public mailbox::Controls {
+/// The window's own controls, on its thread: `lista`, the progress bar and its labels, which the
+/// scan and the removal fill, set and repaint, and the check marks a command copies as it starts.
+class WindowControls : public mailbox::ListControls {
 public:
     WindowControls(CheckListBox& lista, HWND bar, HWND ilosc, HWND procent, HWND z);
 
@@ -18,8 +19,10 @@ public:
     int position() const override;
     void setCaption(mailbox::Label label, std::string_view text) override;
     void repaint(mailbox::Control control) override;
-    void heartbeat() override;
-    bool beating() const override { return true; }
+
+    /// At a command's end: lets the list paint again (from the message loop) where the command
+    /// made its rows anew, and says whether it did.
+    bool showNewRows();
 
 private:
     HWND label(mailbox::Label label) const;
@@ -30,5 +33,5 @@ private:
     HWND ilosc_;
     HWND procent_;
     HWND z_;
-    ULONGLONG lastBeat_ = 0; ///< GetTickCount64() at the last keepResponding()
+    bool listMadeAnew_ = false;
 };

@@ -123,7 +123,7 @@ TEST(BlockEdges, MarkersAcrossTheEdgeAreFound)
             item.checked = true;
         }
         EXPECT_EQ(items, c.items) << c.name;
-        mailbox::removeAttachments(file, controls, *table, scanned);
+        mailbox::removeAttachments(file, controls, *table, controls.marks(), scanned);
         EXPECT_TRUE(readBytes(file) == c.removed) << c.name;
     }
 }

@@ -95,7 +95,7 @@ TEST(Heartbeat, ListAndExecuteBeatAtEveryBlockTheyReadAndWrite)
 
     BeatCounter executing;
     executing.items = listing.items;
-    mailbox::removeAttachments(mailbox, executing, *table, scanned);
+    mailbox::removeAttachments(mailbox, executing, *table, executing.marks(), scanned);
     const auto written = static_cast<int>((content.size() + content.size() / 100) / mailbox::kWriteBuffer);
     EXPECT_GE(executing.beats, static_cast<int>(kBlocks) + written);
     EXPECT_FALSE(listing.onOtherThread || executing.onOtherThread);

@@ -241,7 +241,7 @@ TEST_P(ProfileLayout, RefusesTheMailboxesOfALockedProfileThatUsesThem)
         texts[0] = errorText([&] { mailbox::scan(mailbox, controls, *table); });
         for (auto& item : controls.items)
             item.checked = true;
-        texts[1] = errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); });
+        texts[1] = errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); });
         return texts;
     };
     std::string skipped;
@@ -438,7 +438,7 @@ TEST(MailClientLock, RefusesTheReplacementWhenAProfileThatUsesTheMailboxStartsDu
     controls.items.at(0).checked = true;
     std::optional<LockHolder> client;
     controls.interruption = [&] { client.emplace(root / kLock); };
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }),
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); }),
               "Cannot open file \"" + mailbox.string() + "\". " + kRunning);
     EXPECT_TRUE(client.has_value());
     EXPECT_EQ(readBytes(mailbox), kOneAttachment);

@@ -46,7 +46,8 @@ protected:
         const std::vector<std::string_view> lines = referenceLines(bytes);
         const ReferenceRemoval expected = referenceRemoval(lines, *table, checked);
 
-        const std::string error = errorText([&] { mailbox::removeAttachments(file, controls, *table, count); });
+        const std::string error =
+            errorText([&] { mailbox::removeAttachments(file, controls, *table, controls.marks(), count); });
         if (expected.indexError) {
             EXPECT_EQ(error, mailbox::listIndexOutOfBounds(*expected.indexError).what()) << ::testing::PrintToString(bytes);
             EXPECT_EQ(readBytes(file), bytes) << "a failed removal writes nothing";

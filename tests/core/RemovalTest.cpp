@@ -3,6 +3,7 @@
 #include "ErrorText.h"
 #include "Fixtures.h"
 #include "HeadlessControls.h"
+#include "InterruptingControls.h"
 #include "TempDir.h"
 #include "mailbox/base/Errors.h"
 #include "mailbox/commands/Scan.h"
@@ -25,7 +26,7 @@ protected:
         const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
         for (const std::size_t index : checked)
             controls.items.at(index).checked = true;
-        mailbox::removeAttachments(file, controls, *table, scanned);
+        mailbox::removeAttachments(file, controls, *table, controls.marks(), scanned);
         return readBytes(file);
     }
 
@@ -100,8 +101,8 @@ TEST_F(Removal, SecondRunDropsNothingMore)
     const auto file = dir.write("Inbox", kOneAttachment);
     mailbox::scan(file, controls, *table);
     controls.items[0].checked = true;
-    mailbox::removeAttachments(file, controls, *table, {});
-    mailbox::removeAttachments(file, controls, *table, {});
+    mailbox::removeAttachments(file, controls, *table, controls.marks(), {});
+    mailbox::removeAttachments(file, controls, *table, controls.marks(), {});
     EXPECT_EQ(readBytes(file), kOneAttachmentRemoved);
 }
 
@@ -144,7 +145,7 @@ TEST_F(Removal, ShowsLineCountAndProgress)
 TEST_F(Removal, BeforeAnyScanTheFirstEmptyLineStopsIt)
 {
     const auto file = dir.write("Inbox", kOneAttachment);
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, {}); }),
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, controls.marks(), {}); }),
               "List index out of bounds (0)");
     EXPECT_EQ(readBytes(file), kOneAttachment);
     EXPECT_EQ(controls.procent, "6 (28%)");
@@ -153,7 +154,7 @@ TEST_F(Removal, BeforeAnyScanTheFirstEmptyLineStopsIt)
 TEST_F(Removal, BeforeAnyScanAMailboxWithoutEmptyLinesIsWrittenWhole)
 {
     const auto file = dir.write("Inbox", "Date: 1\nname=x\n");
-    mailbox::removeAttachments(file, controls, *table, {});
+    mailbox::removeAttachments(file, controls, *table, controls.marks(), {});
     EXPECT_EQ(readBytes(file), "Date: 1\r\nname=x\r\n");
 }
 
@@ -165,7 +166,7 @@ TEST_F(Removal, LineEqualToTheEndMarkerStopsIt)
     mailbox::scan(file, controls, *table);
     const std::string changed = "Date: 1\n\nDate: But a very stupid one ##$$\n";
     dir.write("Inbox", changed);
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, {}); }),
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, controls.marks(), {}); }),
               "List index out of bounds (1)");
     EXPECT_EQ(readBytes(file), changed);
 }
@@ -175,7 +176,54 @@ TEST_F(Removal, ScanOfAMissingFileLeavesStaleTableThatStopsIt)
     const auto file = dir.write("Inbox", kOneAttachment);
     mailbox::scan(file, controls, *table);
     EXPECT_THROW(mailbox::scan(dir.path() / "gone", controls, *table), mailbox::Error);
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, {}); }),
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, controls.marks(), {}); }),
               "List index out of bounds (0)");
     EXPECT_EQ(readBytes(file), kOneAttachment);
+}
+
+// The marks are the copy taken as the command starts: the list changing under the pass (every
+// item ticked, or all removed, at its first repaint) changes nothing of what it does.
+TEST_F(Removal, DecidesFromTheMarksItStartedWith)
+{
+    const std::string one = message("Date: 1", "Content-Type: a; name=x", "AAAA\n");
+    const std::string two = message("Date: 2", "Content-Type: b; name=y", "BBBB\n");
+    const std::string twoRemoved = message("Date: 2", "Content-Type: b; name=y", "");
+    struct Change {
+        const char* name;
+        void (*change)(HeadlessControls&);
+    };
+    const Change changes[] = {
+        {"every item ticked",
+         [](HeadlessControls& list) {
+             for (auto& item : list.items)
+                 item.checked = true;
+         }},
+        {"the items removed", [](HeadlessControls& list) { list.items.clear(); }},
+    };
+    for (const Change& change : changes) {
+        const auto file = dir.write("Inbox", one + two);
+        const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
+        controls.items.at(1).checked = true;
+        const mailbox::Marks marks = controls.marks();
+        InterruptingControls changing;
+        changing.items = controls.items;
+        changing.interruption = [&] { change.change(changing); };
+        mailbox::removeAttachments(file, changing, *table, marks, scanned);
+        EXPECT_EQ(readBytes(file), withCrLf(one + twoRemoved)) << change.name;
+    }
+}
+
+TEST(Marks, CopyTheListsCountAndMarks)
+{
+    HeadlessControls controls;
+    for (const bool checked : {false, true, true, false})
+        controls.items.push_back({"Date: x", checked});
+    const mailbox::Marks marks = controls.marks();
+    EXPECT_EQ(marks.items, 4);
+    EXPECT_EQ(marks.checked, (std::vector<bool>{false, true, true, false}));
+    controls.items[0].checked = true;
+    EXPECT_FALSE(marks.isChecked(0));
+    EXPECT_TRUE(marks.isChecked(2));
+    EXPECT_FALSE(marks.isChecked(4));
+    EXPECT_FALSE(marks.isChecked(-1));
 }

@@ -12,5 +12,5 @@ void rewriteWhole(const std::filesystem::path& file)
     HeadlessControls controls;
     auto table = std::make_unique<mailbox::Table>();
     const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
-    mailbox::removeAttachments(file, controls, *table, scanned);
+    mailbox::removeAttachments(file, controls, *table, controls.marks(), scanned);
 }

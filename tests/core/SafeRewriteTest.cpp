@@ -65,7 +65,7 @@ TEST(SafeRewrite, RefusesANameWithNoRoomForItsLongestName)
             // the progress never moves.
             HeadlessControls controls;
             const auto table = std::make_unique<mailbox::Table>();
-            EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, {}); }), refusal);
+            EXPECT_EQ(errorText([&] { mailbox::removeAttachments(file, controls, *table, controls.marks(), {}); }), refusal);
             EXPECT_EQ(controls.z, "");
             EXPECT_TRUE(controls.repaints.empty());
         }

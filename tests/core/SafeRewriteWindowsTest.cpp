@@ -108,7 +108,8 @@ TEST(SafeRewriteWindows, ARunningMailClientsLockRefusesItsProfile)
         const std::string refused =
             "Cannot open file \"" + mailbox.string() + "\". " + std::string(mailbox::kMailClientRunning);
         EXPECT_EQ(errorText([&] { mailbox::scan(mailbox, controls, *table); }), refused);
-        EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }), refused);
+        EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); }),
+                  refused);
         EXPECT_EQ(readBytes(mailbox), kOneAttachment);
     }
     EXPECT_FALSE(mailbox::mailClientRunning(mailbox::locateMailbox(mailbox)));

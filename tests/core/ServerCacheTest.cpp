@@ -245,7 +245,7 @@ TEST(ServerCache, ListAndExecuteRefuseTheCopyBeforeTheFirstRead)
     CountingControls controls;
     EXPECT_EQ(errorText([&] { mailbox::scan(copy, controls, *table); }), refused);
     EXPECT_TRUE(controls.items.empty());
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(copy, controls, *table, {}); }), refused);
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(copy, controls, *table, controls.marks(), {}); }), refused);
     EXPECT_EQ(controls.beats, 0) << "the copy was read";
     EXPECT_TRUE(controls.repaints.empty());
     EXPECT_EQ(readBytes(copy), kOneAttachment);
@@ -255,7 +255,7 @@ TEST(ServerCache, ListAndExecuteRefuseTheCopyBeforeTheFirstRead)
     const mailbox::ScannedFile scanned = mailbox::scan(local, localControls, *table);
     ASSERT_EQ(localControls.items.size(), 1U);
     localControls.items[0].checked = true;
-    mailbox::removeAttachments(local, localControls, *table, scanned);
+    mailbox::removeAttachments(local, localControls, *table, localControls.marks(), scanned);
     EXPECT_GT(localControls.beats, 0);
     EXPECT_EQ(readBytes(local), kOneAttachmentRemoved);
 }

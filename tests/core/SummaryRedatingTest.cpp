@@ -44,7 +44,7 @@ void listAndRemove(const fs::path& file, bool checked)
     auto table = std::make_unique<mailbox::Table>();
     const mailbox::ScannedFile scanned = mailbox::scan(file, controls, *table);
     controls.items.at(0).checked = checked;
-    mailbox::removeAttachments(file, controls, *table, scanned);
+    mailbox::removeAttachments(file, controls, *table, controls.marks(), scanned);
 }
 
 struct Case {

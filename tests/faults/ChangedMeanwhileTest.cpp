@@ -113,7 +113,7 @@ TEST_P(ChangedMeanwhile, ReplacesNothingAndKeepsTheOtherProgramsContent)
     std::string left;
     controls.interruption = [&] { left = GetParam().change(mailbox); };
 
-    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }),
+    EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); }),
               std::string(GetParam().failure) + " \"" + mailbox.string() +
                   "\". The mailbox was changed by another program while it was processed");
     ASSERT_FALSE(left.empty()) << "the other program never ran";

@@ -39,7 +39,7 @@ TEST(MailClientLock, IgnoresALockFileThatNobodyHolds)
     auto table = std::make_unique<mailbox::Table>();
     mailbox::scan(mailbox, controls, *table);
     controls.items.at(0).checked = true;
-    mailbox::removeAttachments(mailbox, controls, *table, {});
+    mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {});
     EXPECT_EQ(readBytes(mailbox), kOneAttachmentRemoved);
 }
 
@@ -90,7 +90,7 @@ TEST(MailClientLock, RefusesTheRewriteWhenTheClientStartsAfterTheList)
         else
             client.emplace(lock);
 
-        EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, {}); }),
+        EXPECT_EQ(errorText([&] { mailbox::removeAttachments(mailbox, controls, *table, controls.marks(), {}); }),
                   clientRunningText(mailbox));
         EXPECT_TRUE(client.has_value());
         EXPECT_EQ(readBytes(mailbox), kOneAttachment);

@@ -84,6 +84,6 @@ TEST(StaleLeftovers, ARewriteLeavesARecentLeftoverAlone)
     HeadlessControls controls;
     auto table = std::make_unique<mailbox::Table>();
     mailbox::scan(file, controls, *table);
-    mailbox::removeAttachments(file, controls, *table, {});
+    mailbox::removeAttachments(file, controls, *table, controls.marks(), {});
     EXPECT_EQ(readBytes(running), "being written by another instance");
 }

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     controls.repaints.clear();
     try {
-        mailbox::removeAttachments(file, controls, *table, scanned);
+        mailbox::removeAttachments(file, controls, *table, controls.marks(), scanned);
     } catch (const mailbox::Error& error) {
         requireRepaints(controls, lines.size(), expected.dropped.size() + 1);
         require(expected.indexError.has_value(), "the removal fails only for a missing list item");
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(output == referenceOutput(lines, expected.dropped),
             "the output is the input's lines less the attachment bodies of checked messages");
 
-    mailbox::removeAttachments(file, controls, *table, {});
+    mailbox::removeAttachments(file, controls, *table, controls.marks(), {});
     require(readFile(file) == output, "a second removal with the same marks drops nothing more");
     return 0;
 }

@@ -351,8 +351,8 @@ void CommandsTest::errorBoxIsModalOverTheWindow()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-/// What a heartbeat lets in while Execute! runs (an accessibility client's action on a menu
-/// item comes as such an event) waits for its end, as the menu bar's clicks do.
+/// What the window's thread takes in while Execute! runs (an accessibility client's action on a
+/// menu item comes as such an event) waits for its end, as the menu bar's clicks do.
 void CommandsTest::menuCommandThatArrivesDuringACommandRunsAfterIt()
 {
     ModalRecorder user;
@@ -360,9 +360,12 @@ void CommandsTest::menuCommandThatArrivesDuringACommandRunsAfterIt()
     window->plik_t->setText(mailbox);
     window->trigger("List1");
     window->lista->item(1)->setCheckState(Qt::Checked);
-    QTest::qWait(150); // past the window's interval between heartbeats
     bool executing = false;
     bool eventsTakenDuringExecute = false;
+    QByteArray listedAfter;
+    const QObject listening; // for this test's lifetime only
+    connect(window->lista->model(), &QAbstractItemModel::modelAboutToBeReset, &listening,
+            [&] { listedAfter = readFile(mailbox); });
     auto* list = window->main.findChild<QAction*>(QStringLiteral("List1"));
     QMetaObject::invokeMethod(list, &QAction::trigger, Qt::QueuedConnection);
     QMetaObject::invokeMethod(&window->main, [&] { eventsTakenDuringExecute = executing; }, Qt::QueuedConnection);
@@ -370,12 +373,11 @@ void CommandsTest::menuCommandThatArrivesDuringACommandRunsAfterIt()
     window->trigger("Execute1");
     executing = false;
     QVERIFY(eventsTakenDuringExecute);
-    // No List ran inside Execute!: the ticks held to its end and no error came.
+    // No List ran inside Execute!: the ticks held to its end, and the List came after the rewrite.
     QCOMPARE(readFile(mailbox), kThreeMessagesWithoutSecondAttachment);
-    QCOMPARE(checkedRows(*window->lista), QList<int>({1}));
-    QVERIFY(user.boxes.empty());
-    // Then it runs: the rewritten mailbox listed, nothing ticked.
-    QTRY_COMPARE(checkedRows(*window->lista), QList<int>());
+    QCOMPARE(listedAfter, kThreeMessagesWithoutSecondAttachment);
+    // It ran: the rewritten mailbox listed, nothing ticked, no error.
+    QCOMPARE(checkedRows(*window->lista), QList<int>());
     QCOMPARE(window->lista->count(), 3);
     QVERIFY(user.boxes.empty());
 }

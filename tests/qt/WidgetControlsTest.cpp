@@ -61,7 +61,7 @@ private slots:
     void repaintPaintsThatControlAtOnce_data();
     void repaintPaintsThatControlAtOnce();
     void settingValuesPaintsNothingUntilTheEventLoopRuns();
-    void heartbeatLetsEventsInButPaintsNothingUntilTheCommandsEnd();
+    void heldPaintsWaitForTheCommandsEndButRepaintsPassThrough();
 
 private:
     std::unique_ptr<QWidget> window;
@@ -214,26 +214,33 @@ void WidgetControlsTest::settingValuesPaintsNothingUntilTheEventLoopRuns()
     QVERIFY(counter.paints(procent) > 0);
 }
 
-void WidgetControlsTest::heartbeatLetsEventsInButPaintsNothingUntilTheCommandsEnd()
+void WidgetControlsTest::heldPaintsWaitForTheCommandsEndButRepaintsPassThrough()
 {
     PaintCounter counter{bar, ilosc, procent, z, lista};
+    controls->holdPaints();
     controls->setCaption(Label::procent, "100%");
     controls->addItem("Date: x");
     window->update(); // as an expose of the whole window would ask
     int delivered = 0;
     QMetaObject::invokeMethod(window.get(), [&] { ++delivered; }, Qt::QueuedConnection);
-    controls->heartbeat();
-    QCOMPARE(delivered, 1);
-    // Within the window's own interval the next heartbeats do nothing: they are cheap.
-    QMetaObject::invokeMethod(window.get(), [&] { ++delivered; }, Qt::QueuedConnection);
-    controls->heartbeat();
-    QCOMPARE(delivered, 1);
-    QCOMPARE(counter.total(), 0);
-    controls->paintHeld();
-    QCOMPARE(counter.total(), 0);
     QCoreApplication::processEvents();
-    QVERIFY(counter.paints(procent) > 0);
-    QVERIFY(counter.paints(lista) > 0);
+    QCOMPARE(delivered, 1);
+    QCOMPARE(counter.total(), 0);
+    // The command's repaint paints its control, with what else waits to be painted.
+    controls->repaint(Control::ProgressBar1);
+    QCOMPARE(counter.paints(bar), 1);
+    const int byTheRepaint = counter.total();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.total(), byTheRepaint);
+
+    const int zPainted = counter.paints(z);
+    controls->setCaption(Label::z, "12");
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints(z), zPainted);
+    controls->paintHeld();
+    QCOMPARE(counter.paints(z), zPainted);
+    QCoreApplication::processEvents();
+    QVERIFY(counter.paints(z) > zPainted);
 }
 
 QTEST_MAIN(WidgetControlsTest)

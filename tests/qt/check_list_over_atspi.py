@@ -21,7 +21,8 @@ import sys
 import tempfile
 import time
 
-from screen_reader_session import paced, private_accessibility_bus
+from screen_reader_session import (Failure, await_value, paced, private_accessibility_bus, pump,
+                                   quillmere_application)
 
 # The accessibility bus is found from these before the session's own: AT-SPI must not reach a
 # desktop that the test was started from. The test's display is set once its X server is up.
@@ -55,42 +56,8 @@ CHECK_BOX_X = 9
 MOUSE_AWAY = (1010, 590)
 
 
-class Failure(Exception):
-    pass
-
-
-def pump(seconds):
-    """Lets AT-SPI's events arrive for that long."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.iteration(False):
-            pass
-        time.sleep(0.02)
-
-
-def await_value(what, probe, seconds=20):
-    """Waits for probe() to give something true, and returns it."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        pump(0.1)
-    raise Failure(f"{what}: not within {seconds} s")
-
-
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
-
-
-def quillmere_application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        application = desktop.getChildAtIndex(index)
-        if application is not None and application.name == "quillmere":
-            return application
-    return None
 
 
 def state_names(accessible):

@@ -1,6 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What the Qt window's screen-reader tests share: a private accessibility bus, and the rule by
-which the progress bar's value events count as paced for a screen reader."""
+"""What the Qt window's accessibility tests share: a private accessibility bus, waiting while
+AT-SPI's events arrive, the program as AT-SPI shows it, and the rule by which the progress bar's
+value events count as paced for a screen reader. AT-SPI's modules are imported where they are
+used, once the private bus is set up."""
+
+import time
+
+
+class Failure(Exception):
+    pass
 
 
 def private_accessibility_bus(runtime):
@@ -19,3 +27,36 @@ def paced(gaps):
     machine delays by up to some hundred milliseconds, and the first event may arrive later after
     it was sent than the last: so a floor for each gap and an allowance on their sum."""
     return all(gap >= 0.3 for gap in gaps) and sum(gaps) + 0.2 >= 0.8 * len(gaps)
+
+
+def pump(seconds):
+    """Lets AT-SPI's events arrive for that long."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def await_value(what, probe, seconds=20, every=0.1):
+    """Waits for probe() to give something true, and returns it."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = probe()
+        if value:
+            return value
+        pump(every)
+    raise Failure(f"{what}: not within {seconds} s")
+
+
+def quillmere_application():
+    """The program on the accessibility bus, if it is there."""
+    import pyatspi
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        application = desktop.getChildAtIndex(index)
+        if application is not None and application.name == "quillmere":
+            return application
+    return None

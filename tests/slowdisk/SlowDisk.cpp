@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into the program: a slow disk under the folder QUILLMERE_SLOW_DISK (a USB stick, an
 // old laptop disk). Reads of a file there take 30 ms per MiB; a sync takes as long as writing the
-// bytes written since the file's last sync at 20 MB/s.
+// bytes written since the file's last sync at 20 MB/s. With QUILLMERE_SLOW_DISK_STALL set to a
+// number of seconds, the first read from the second half of a file, on each descriptor, does not
+// come back for that long (a disk spinning up, a network file system whose server pauses).
 
 #include <atomic>
 #include <cerrno>
@@ -23,6 +25,7 @@ constexpr double kSyncSecondsPerByte = 1.0 / 20e6;
 constexpr int kTrackedFds = 4096;
 
 std::atomic<std::uint64_t> unsynced[kTrackedFds];
+std::atomic<bool> stalled[kTrackedFds];
 
 template <class Function> Function real(const char* name)
 {
@@ -53,6 +56,19 @@ void take(double seconds)
     }
 }
 
+/// The stall, once a descriptor, for a read that starts in the second half of its file.
+double stallBefore(int fd)
+{
+    const char* const seconds = std::getenv("QUILLMERE_SLOW_DISK_STALL");
+    if (seconds == nullptr || stalled[fd])
+        return 0;
+    struct stat file {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (::fstat(fd, &file) != 0 || at < 0 || at < file.st_size / 2 || stalled[fd].exchange(true))
+        return 0;
+    return std::atof(seconds);
+}
+
 void syncTakes(int fd)
 {
     if (onSlowDisk(fd))
@@ -64,10 +80,12 @@ void syncTakes(int fd)
 extern "C" ssize_t read(int fd, void* into, size_t size)
 {
     static const auto realRead = real<ssize_t (*)(int, void*, size_t)>("read");
+    const bool slow = onSlowDisk(fd);
+    const double stall = slow ? stallBefore(fd) : 0;
     const ssize_t got = realRead(fd, into, size);
-    if (got > 0 && onSlowDisk(fd)) {
+    if (stall > 0 || (slow && got > 0)) {
         const int saved = errno;
-        take(static_cast<double>(got) * kReadSecondsPerByte);
+        take(stall + static_cast<double>(got > 0 ? got : 0) * kReadSecondsPerByte);
         errno = saved;
     }
     return got;
@@ -85,8 +103,10 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t size)
 extern "C" int close(int fd)
 {
     static const auto realClose = real<int (*)(int)>("close");
-    if (fd >= 0 && fd < kTrackedFds)
+    if (fd >= 0 && fd < kTrackedFds) {
         unsynced[fd] = 0;
+        stalled[fd] = false;
+    }
     return realClose(fd);
 }
 

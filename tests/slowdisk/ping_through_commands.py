@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The real window on a slow disk answers the window manager's _NET_WM_PING within a second
-through List and Execute!.
+through List and Execute!, also while a read does not come back for seven seconds.
 
 Starts the program as an X11 window on a virtual display, with the slow disk preloaded for the
-mailbox's folder (reads of 30 ms per MiB, syncs at 20 MB/s), and a 100 MiB mailbox whose List (the
-line count and the scan) and whose Execute! (the pass and the sync) each take more than five
-seconds. The display's window manager is a ping client that sends _NET_WM_PING every 250 ms
-throughout; the test fails if any ping waits longer than a second for its answer, and prints the
-longest waits. A close asked for during Execute! closes the window only after it.
+mailbox's folder (reads of 30 ms per MiB, syncs at 20 MB/s, and the first read from the second half
+of the file stalling 7 s each time the file is opened), and a 100 MiB mailbox whose List (the line
+count and the scan) and whose Execute! (the pass and the sync) each take more than ten seconds.
+The display's window manager is a ping client that sends _NET_WM_PING every 250 ms throughout;
+the test fails if any ping waits longer than a second for its answer, and prints the longest
+waits. Then the mailbox gains a line equal to the table's end marker, so that a second Execute!
+fails at its end: a close asked for during it waits for the command and its error box, and the
+window closes once the box is dismissed.
 
 Usage: ping_through_commands.py PROGRAM SLOW_DISK_LIBRARY WM_PING
 """
@@ -20,8 +23,12 @@ import sys
 import tempfile
 import time
 
+from slow_mailbox import BASE64_LINE, attachment_message, holds_open
+
 LONGEST_WAIT_MS = 1000
 MAILBOX_MIB = 100
+STALL_SECONDS = 7
+END_MARKER = b"Date: But a very stupid one ##$$"
 
 
 class Failure(Exception):
@@ -40,40 +47,8 @@ def await_true(what, probe, seconds=20, every=0.1):
 
 def mailbox_bytes():
     """About MAILBOX_MIB MiB of messages, each with a text part and a large base64 attachment, LF breaks."""
-    line = b"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3\n"
-    body = line * (1024 * 1024 // len(line))
-    messages = []
-    for number in range(MAILBOX_MIB):
-        messages.append(
-            b"From - Mon Jan 01 00:00:00 2007\n"
-            b"Date: Mon, 1 Jan 2007 10:%02d:%02d +0100\n"
-            b"Subject: Message %d\n"
-            b'Content-Type: multipart/mixed; boundary="B%d"\n'
-            b"\n"
-            b"--B%d\n"
-            b"Content-Type: text/plain\n"
-            b"\n"
-            b"Hello.\n"
-            b"--B%d\n"
-            b'Content-Type: application/octet-stream; name="data%d.bin"\n'
-            b"Content-Transfer-Encoding: base64\n"
-            b"\n" % (number // 60, number % 60, number, number, number, number, number)
-            + body
-            + b"--B%d--\n\n" % number
-        )
-    return b"".join(messages)
-
-
-def holds_open(pid, path):
-    """Whether the process has the file open."""
-    folder = f"/proc/{pid}/fd"
-    for name in os.listdir(folder):
-        try:
-            if os.readlink(os.path.join(folder, name)) == path:
-                return True
-        except OSError:
-            pass
-    return False
+    body = BASE64_LINE * (1024 * 1024 // len(BASE64_LINE))
+    return b"".join(attachment_message(number, body) for number in range(MAILBOX_MIB))
 
 
 def longest_wait(pings, start, end, stopped):
@@ -114,7 +89,8 @@ def run(program, slow_disk, wm_ping, work):
 
         runtime = os.path.join(work, "runtime")
         os.mkdir(runtime, 0o700)
-        environment = dict(os.environ, LD_PRELOAD=slow_disk, QUILLMERE_SLOW_DISK=folder, XDG_RUNTIME_DIR=runtime)
+        environment = dict(os.environ, LD_PRELOAD=slow_disk, QUILLMERE_SLOW_DISK=folder,
+                           QUILLMERE_SLOW_DISK_STALL=str(STALL_SECONDS), XDG_RUNTIME_DIR=runtime)
         quillmere = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         pids.append(quillmere)
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quillmere$"],
@@ -135,41 +111,70 @@ def run(program, slow_disk, wm_ping, work):
             await_true("the command's end", ended, seconds=120, every=0.02)
             return int(start * 1000) - 100, int(time.monotonic() * 1000)
 
+        def ask_to_close():
+            ping.stdin.write("close\n")
+            ping.stdin.flush()
+
+        def viewable(window_id):
+            state = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True).stdout
+            return "IsViewable" in state
+
         def close_meanwhile():
             # A close asked for during Execute! waits for its end: the window stays.
             time.sleep(1)
-            ping.stdin.write("close\n")
-            ping.stdin.flush()
+            ask_to_close()
             time.sleep(1)
-            state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-            if "IsViewable" not in state:
+            if not viewable(window):
                 raise Failure("a close asked for during Execute! closed the window before the command's end")
+
+        def rewritten():
+            return os.stat(mailbox).st_ino != before and not any(
+                name.startswith(".Inbox.quillmere-") for name in os.listdir(folder))
+
+        def error_box():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillmere$"],
+                                   capture_output=True, text=True).stdout.split()
+            return next((other for other in found if other != window), None)
 
         list_times = timed(["alt", "Right", "Return"], lambda: not holds_open(quillmere.pid, mailbox))
         before = os.stat(mailbox).st_ino
-        execute_times = timed(["alt", "Right", "Right", "Return"],
-                              lambda: os.stat(mailbox).st_ino != before and not any(
-                                  name.startswith(".Inbox.quillmere-") for name in os.listdir(folder)),
-                              close_meanwhile)
+        execute_times = timed(["alt", "Right", "Right", "Return"], rewritten)
+        with open(mailbox, "rb") as written:
+            if written.read() != original.replace(b"\n", b"\r\n"):
+                raise Failure("Execute! did not rewrite the mailbox with every line kept")
+
+        # A line the pass takes for the entry after the last: "List index out of bounds (100)" at the end.
+        with open(mailbox, "ab") as out:
+            out.write(END_MARKER + b"\r\n")
+        with open(mailbox, "rb") as changed:
+            failing = changed.read()
+        time.sleep(0.1)
+        failed_times = timed(["alt", "Right", "Right", "Return"], error_box, close_meanwhile)
+        box = error_box()
+        time.sleep(1)
+        if not viewable(window) or quillmere.poll() is not None:
+            raise Failure("a close asked for during a failing Execute! closed the window under its error box")
+        subprocess.run(["xdotool", "windowfocus", "--sync", box, "key", "Return"], check=True)
         # Then the close comes.
+        failures = []
         try:
             quillmere.wait(timeout=10)
         except subprocess.TimeoutExpired:
-            raise Failure("the window did not close after Execute!") from None
+            failures.append("the window did not close after the error box of the failing Execute!")
         stopped = int(time.monotonic() * 1000)
         output, _ = ping.communicate(timeout=10)
         pings = [tuple(int(field) for field in line.split()) for line in output.splitlines()]
 
-        with open(mailbox, "rb") as rewritten:
-            if rewritten.read() != original.replace(b"\n", b"\r\n"):
-                raise Failure("Execute! did not rewrite the mailbox with every line kept")
+        with open(mailbox, "rb") as kept:
+            if kept.read() != failing:
+                raise Failure("the failing Execute! changed the mailbox")
 
-        failures = []
-        for name, (start, end) in (("List", list_times), ("Execute!", execute_times)):
+        for name, (start, end) in (("List", list_times), ("Execute!", execute_times),
+                                   ("the failing Execute!", failed_times)):
             took = (end - start) / 1000
             wait = longest_wait(pings, start, end, stopped)
             print(f"{name}: {took:.1f} s, longest unanswered ping {wait} ms")
-            if took < 5:
+            if took < STALL_SECONDS + 2:
                 failures.append(f"{name} took {took:.1f} s: the slow disk did not slow it")
             if wait > LONGEST_WAIT_MS:
                 failures.append(f"during {name} a ping waited {wait} ms for its answer")

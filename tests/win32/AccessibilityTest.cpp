@@ -101,15 +101,6 @@ bool pumpUntil(const std::function<bool()>& condition)
     return false;
 }
 
-VARIANT child(LONG id)
-{
-    VARIANT variant;
-    VariantInit(&variant);
-    variant.vt = VT_I4;
-    variant.lVal = id;
-    return variant;
-}
-
 /// One row as a screen reader reads it.
 struct Row {
     std::string name;

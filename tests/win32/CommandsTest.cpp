@@ -184,10 +184,7 @@ TEST_F(CommandsTest, ExecuteWithNothingCheckedOnlyMakesLineBreaksCrLf)
     window.setPath(mailbox);
     window.command(List1);
     window.command(Execute1);
-    std::string crLf;
-    for (char byte : fixtures::kThreeMessages)
-        crLf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    EXPECT_EQ(readBytes(mailbox), crLf);
+    EXPECT_EQ(readBytes(mailbox), withCrLf(fixtures::kThreeMessages));
 }
 
 TEST_F(CommandsTest, ExecuteShowsTheLineCountAndProgress)

@@ -81,6 +81,15 @@ std::wstring remoteText(HWND window)
     return text;
 }
 
+VARIANT child(LONG id)
+{
+    VARIANT variant;
+    VariantInit(&variant);
+    variant.vt = VT_I4;
+    variant.lVal = id;
+    return variant;
+}
+
 LPARAM rowPoint(HWND list, int row, int x)
 {
     RECT box{};

@@ -22,3 +22,5 @@ std::vector<HWND> childrenOf(HWND parent, const wchar_t* className);
 std::wstring remoteText(HWND window);
 /// Where a click lands on a row of a list box: `x` pixels from the row's left edge.
 LPARAM rowPoint(HWND list, int row, int x);
+/// Active Accessibility's name for a child of an object: 0 for the object itself, rows from 1.
+VARIANT child(LONG id);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A command longer than the system's five seconds of patience: the window answers what is sent
 // to it and is never reported hung, and a click made meanwhile waits until the command ends; what
-// is sent to start a command, close the window or end the session waits for the end too.
+// is sent to start a command or close the window runs after the end, and the session may not end
+// meanwhile.
 
 #include "ModalRecorder.h"
 #include "Remote.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -53,13 +55,28 @@ private:
     std::chrono::milliseconds pause_;
 };
 
-std::string withCrLf(const std::string& text)
-{
-    std::string converted;
-    for (char byte : text)
-        converted += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    return converted;
-}
+/// Calls `atStart` as List empties the list, before it makes the rows anew.
+class ListStart {
+public:
+    ListStart(HWND list, std::function<void()> atStart) : list_(list), atStart_(std::move(atStart))
+    {
+        SetWindowSubclass(list_, procedure, 4, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~ListStart() { RemoveWindowSubclass(list_, procedure, 4); }
+    ListStart(const ListStart&) = delete;
+    ListStart& operator=(const ListStart&) = delete;
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+    {
+        if (message == LB_RESETCONTENT)
+            reinterpret_cast<ListStart*>(self)->atStart_();
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND list_;
+    std::function<void()> atStart_;
+};
 
 /// Dispatches what waited in the queue, as the message loop does between commands.
 void takeQueuedMessages()
@@ -91,8 +108,10 @@ struct Answer {
     bool beforeTheEnd = false;
 };
 
-/// Runs Execute!, made long, and sends the message once it has made its first repaint step.
-Answer sendDuringExecute(Window& window, UINT message, WPARAM wParam)
+/// Runs Execute!, made long, and sends the message once it has made its first repaint step;
+/// `onAnswer` runs on the sending thread as the answer comes.
+Answer sendDuringExecute(
+    Window& window, UINT message, WPARAM wParam, const std::function<void()>& onAnswer = [] {})
 {
     // Every line is a repaint step, 50 ms each.
     SlowBar bar(window.ProgressBar1, window.lista, std::chrono::milliseconds(50));
@@ -103,8 +122,10 @@ Answer sendDuringExecute(Window& window, UINT message, WPARAM wParam)
         DWORD_PTR result = 0;
         // Bounded, so that a send still waiting when the command has ended fails the test rather
         // than waiting for a thread that waits for this one.
-        if (SendMessageTimeoutW(window.window, message, wParam, 0, SMTO_BLOCK, 5000, &result))
+        if (SendMessageTimeoutW(window.window, message, wParam, 0, SMTO_BLOCK, 5000, &result)) {
             answer = Answer{static_cast<LRESULT>(result), running};
+            onAnswer();
+        }
     });
     window.command(Execute1);
     running = false;
@@ -116,14 +137,14 @@ TEST(Responsiveness, ListSentDuringExecuteRunsAfterIt)
 {
     Listed listed;
     ASSERT_EQ(checkedRows(listed.window.lista), std::vector<int>{1});
+    std::vector<int> checkedWhenListStarted{-1};
+    const ListStart listStart(listed.window.lista, [&] { checkedWhenListStarted = checkedRows(listed.window.lista); });
     const Answer answer = sendDuringExecute(listed.window, WM_COMMAND, MAKEWPARAM(List1, 0));
     EXPECT_TRUE(answer.beforeTheEnd);
-    // No List ran inside Execute!: the mailbox and the list are as after Execute! alone.
+    // No List ran inside Execute!: the mailbox is as after Execute! alone, and the list kept its
+    // tick until the List that waited for Execute!'s end made the rewritten mailbox's rows.
     EXPECT_EQ(readBytes(listed.mailbox), fixtures::kThreeMessagesWithoutSecondAttachment);
-    EXPECT_EQ(checkedRows(listed.window.lista), std::vector<int>{1});
-    EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
-    // The List waited, and runs now: the rewritten mailbox's rows, none ticked.
-    takeQueuedMessages();
+    EXPECT_EQ(checkedWhenListStarted, std::vector<int>{1});
     EXPECT_EQ(itemTexts(listed.window.lista).size(), 3u);
     EXPECT_EQ(checkedRows(listed.window.lista), std::vector<int>{});
     EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
@@ -142,16 +163,20 @@ class CloseDuringExecute : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(CloseDuringExecute, ClosesTheWindowAfterTheMailboxIsRewritten)
 {
     Listed listed;
+    std::string mailboxAtTheClose;
+    std::string progressAtTheClose;
+    const DestroyWatch closed(listed.window.window, [&] {
+        mailboxAtTheClose = readBytes(listed.mailbox);
+        progressAtTheClose = textOf(listed.window.procent);
+    });
     const Answer answer = sendDuringExecute(listed.window, GetParam().message, GetParam().wParam);
     EXPECT_TRUE(answer.beforeTheEnd);
-    EXPECT_TRUE(IsWindow(listed.window.window));
-    EXPECT_EQ(readBytes(listed.mailbox), fixtures::kThreeMessagesWithoutSecondAttachment);
-    EXPECT_EQ(textOf(listed.window.procent),
+    EXPECT_FALSE(IsWindow(listed.window.window));
+    EXPECT_EQ(mailboxAtTheClose, fixtures::kThreeMessagesWithoutSecondAttachment);
+    EXPECT_EQ(progressAtTheClose,
               std::to_string(std::count(fixtures::kThreeMessages.begin(), fixtures::kThreeMessages.end(), '\n')) +
                   " (100%)");
     EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
-    takeQueuedMessages();
-    EXPECT_FALSE(IsWindow(listed.window.window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, CloseDuringExecute,
@@ -168,6 +193,20 @@ TEST(Responsiveness, SessionMayNotEndDuringExecute)
     EXPECT_EQ(readBytes(listed.mailbox), fixtures::kThreeMessagesWithoutSecondAttachment);
     EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
     EXPECT_EQ(SendMessageW(listed.window.window, WM_QUERYENDSESSION, 0, 0), TRUE);
+}
+
+TEST(Responsiveness, ASessionEndedAnywayWaitsForExecuteToFinish)
+{
+    Listed listed;
+    // The system ends the program once every window has answered WM_ENDSESSION.
+    std::string mailboxWhenAnswered;
+    const Answer answer =
+        sendDuringExecute(listed.window, WM_ENDSESSION, TRUE, [&] { mailboxWhenAnswered = readBytes(listed.mailbox); });
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(mailboxWhenAnswered, fixtures::kThreeMessagesWithoutSecondAttachment);
+    EXPECT_TRUE(listed.user.boxes.empty()) << listed.user.boxes.front().text;
+    // The program ends with the session.
+    EXPECT_FALSE(IsWindow(listed.window.window));
 }
 
 TEST(Responsiveness, LongExecuteIsNeverHungAndLeavesAClickQueuedUntilItEnds)

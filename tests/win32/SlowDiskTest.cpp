@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a slow disk (reads of 30 ms per MiB, syncs at 20 MB/s, as a USB stick or an old
 // laptop disk): through List and Execute! of a mailbox whose line count alone and whose sync
-// alone each outlast the system's five seconds of patience, the window is never reported hung.
-// During a command Windows is told why the session may not end; the reason goes with the command.
+// alone each outlast the system's five seconds of patience, the window is never reported hung;
+// nor is it through a single read that stalls seven seconds. During a command Windows is told why the session may not
+// end; the reason goes with the command.
 
+#include "SlowDisk.h"
 #include "ImportPatch.h"
 #include "ModalRecorder.h"
 #include "TempDir.h"
@@ -26,69 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
-
-/// The slow disk: the program's own ReadFile, WriteFile and FlushFileBuffers on disk files go
-/// through these while it lives.
-class SlowDisk {
-public:
-    SlowDisk()
-        : read_("KERNEL32.dll", "ReadFile", reinterpret_cast<void*>(&slowRead)),
-          write_("KERNEL32.dll", "WriteFile", reinterpret_cast<void*>(&countedWrite)),
-          flush_("KERNEL32.dll", "FlushFileBuffers", reinterpret_cast<void*>(&slowFlush))
-    {
-        disk = this;
-    }
-    ~SlowDisk() { disk = nullptr; }
-    SlowDisk(const SlowDisk&) = delete;
-    SlowDisk& operator=(const SlowDisk&) = delete;
-
-    std::atomic<long long> longestSyncMs{0};
-
-private:
-    static bool onDisk(HANDLE file) { return GetFileType(file) == FILE_TYPE_DISK; }
-
-    static BOOL WINAPI slowRead(HANDLE file, LPVOID into, DWORD size, LPDWORD got, LPOVERLAPPED overlapped)
-    {
-        const BOOL done = disk->read_.original<decltype(&ReadFile)>()(file, into, size, got, overlapped);
-        if (done && got != nullptr && onDisk(file))
-            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(*got) * 30'000 / (1 << 20)));
-        return done;
-    }
-
-    static BOOL WINAPI countedWrite(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD wrote, LPOVERLAPPED overlapped)
-    {
-        const BOOL done = disk->write_.original<decltype(&WriteFile)>()(file, bytes, size, wrote, overlapped);
-        if (done && wrote != nullptr) {
-            const std::lock_guard<std::mutex> lock(disk->mutex_);
-            disk->unsynced_[file] += *wrote;
-        }
-        return done;
-    }
-
-    static BOOL WINAPI slowFlush(HANDLE file)
-    {
-        unsigned long long bytes = 0;
-        {
-            const std::lock_guard<std::mutex> lock(disk->mutex_);
-            bytes = disk->unsynced_[file];
-            disk->unsynced_.erase(file);
-        }
-        const auto took = Milliseconds(static_cast<long long>(bytes / 20'000)); // 20 MB/s
-        std::this_thread::sleep_for(took);
-        if (took.count() > disk->longestSyncMs)
-            disk->longestSyncMs = took.count();
-        return disk->flush_.original<decltype(&FlushFileBuffers)>()(file);
-    }
-
-    static SlowDisk* disk;
-    ImportPatch read_;
-    ImportPatch write_;
-    ImportPatch flush_;
-    std::mutex mutex_;
-    std::map<HANDLE, unsigned long long> unsynced_;
-};
-
-SlowDisk* SlowDisk::disk = nullptr;
 
 /// ShutdownBlockReasonCreate and ShutdownBlockReasonDestroy as the window calls them (Wine has no
 /// ShutdownBlockReasonQuery to ask): the reason the window has given and not withdrawn.
@@ -143,9 +82,9 @@ private:
 /// What a watcher saw of the window while a command ran.
 struct Watched {
     Milliseconds took{0};
-    Milliseconds longestHung{0};      ///< the longest stretch of IsHungAppWindow true
+    Milliseconds longestHung{0};       ///< the longest stretch of IsHungAppWindow true
     Milliseconds longestUnanswered{0}; ///< the longest wait for an answer to WM_NULL
-    std::wstring reasonMeanwhile;     ///< the shutdown block reason seen during the command
+    std::wstring reasonMeanwhile;      ///< the shutdown block reason seen during the command
 };
 
 /// Runs the command on this thread while two others ask as the system does whether the window
@@ -161,7 +100,8 @@ Watched watch(Window& window, CommandId command)
             if (IsHungAppWindow(window.window)) {
                 if (!hungSince)
                     hungSince = now;
-                seen.longestHung = std::max(seen.longestHung, std::chrono::duration_cast<Milliseconds>(now - *hungSince));
+                seen.longestHung =
+                    std::max(seen.longestHung, std::chrono::duration_cast<Milliseconds>(now - *hungSince));
             } else {
                 hungSince.reset();
             }
@@ -199,21 +139,21 @@ Watched watch(Window& window, CommandId command)
     return seen;
 }
 
-/// 180 MiB of messages, each with a large base64 attachment: at 30 ms per MiB its line count
-/// alone takes 5.4 s, and its rewrite, every line kept, syncs 9.5 s at 20 MB/s.
-std::string largeMailbox()
+/// One MiB per message, each with a large base64 attachment: at 30 ms per MiB the line count of
+/// 180 of them alone takes 5.4 s, and their rewrite, every line kept, syncs 9.5 s at 20 MB/s.
+std::string mailboxOf(int messages)
 {
     const std::string line = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3\n";
     std::string body;
     while (body.size() + line.size() <= (std::size_t{1} << 20))
         body += line;
     std::string mailbox;
-    mailbox.reserve(std::size_t{181} << 20);
-    for (int number = 0; number < 180; ++number) {
+    mailbox.reserve(static_cast<std::size_t>(messages + 1) << 20);
+    for (int number = 0; number < messages; ++number) {
         const std::string n = std::to_string(number);
-        mailbox += "From - Mon Jan 01 00:00:00 2007\nDate: Mon, 1 Jan 2007 10:00:" + n +
-                   " +0100\nSubject: Message " + n + "\nContent-Type: multipart/mixed; boundary=\"B" + n +
-                   "\"\n\n--B" + n + "\nContent-Type: application/octet-stream; name=\"data" + n +
+        mailbox += "From - Mon Jan 01 00:00:00 2007\nDate: Mon, 1 Jan 2007 10:00:" + n + " +0100\nSubject: Message " +
+                   n + "\nContent-Type: multipart/mixed; boundary=\"B" + n + "\"\n\n--B" + n +
+                   "\nContent-Type: application/octet-stream; name=\"data" + n +
                    ".bin\"\nContent-Transfer-Encoding: base64\n\n" + body + "--B" + n + "--\n\n";
     }
     return mailbox;
@@ -225,17 +165,28 @@ void report(const char* command, const Watched& seen)
               << " ms, longest unanswered WM_NULL " << seen.longestUnanswered.count() << " ms\n";
 }
 
-TEST(SlowDisk, ListAndExecuteAreNeverHungAndGiveTheShutdownReason)
-{
+/// The window with the path of a mailbox of that many messages in its edit.
+struct WindowOnAMailbox {
+    explicit WindowOnAMailbox(int messages)
+        : original(mailboxOf(messages)), mailbox(directory.write("Inbox", original))
+    {
+        window.setPath(mailbox);
+    }
+
     TempDir directory;
     Window window;
     ModalRecorder user; // no error box is expected
+    std::string original;
+    std::filesystem::path mailbox;
+};
+
+TEST(SlowDisk, ListAndExecuteAreNeverHungAndGiveTheShutdownReason)
+{
+    WindowOnAMailbox on(180);
+    auto& [directory, window, user, original, mailbox] = on;
     ASSERT_NE(window.window, nullptr);
-    const std::string original = largeMailbox();
-    const auto mailbox = directory.write("Inbox", original);
-    window.setPath(mailbox);
     const ShutdownReasons reasons;
-    SlowDisk disk;
+    SlowDisk disk(std::chrono::microseconds(30'000), 20'000'000);
 
     const Watched list = watch(window, List1);
     report("List", list);
@@ -257,11 +208,36 @@ TEST(SlowDisk, ListAndExecuteAreNeverHungAndGiveTheShutdownReason)
     EXPECT_EQ(utf8(execute.reasonMeanwhile), "Quillmere is rewriting the mailbox");
     EXPECT_EQ(ShutdownReasons::of(window.window), L"");
 
-    std::string expected;
-    expected.reserve(original.size() + original.size() / 64);
-    for (char byte : original)
-        expected += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    EXPECT_TRUE(readBytes(mailbox) == expected) << "the mailbox was not rewritten with every line kept";
+    EXPECT_TRUE(readBytes(mailbox) == withCrLf(original)) << "the mailbox was not rewritten with every line kept";
+}
+
+TEST(SlowDisk, AReadThatStallsSevenSecondsLeavesTheWindowAnswering)
+{
+    WindowOnAMailbox on(4);
+    auto& [directory, window, user, original, mailbox] = on;
+    ASSERT_NE(window.window, nullptr);
+    SlowDisk disk;
+
+    // One read of each command does not come back for seven seconds: longer than the five after
+    // which the system takes a window whose thread reads no messages for hung.
+    constexpr Milliseconds stall(7'000);
+    disk.stallNextRead(stall);
+    const Watched list = watch(window, List1);
+    report("List, one read stalled", list);
+    EXPECT_TRUE(disk.waitForStall(Milliseconds(0)));
+    EXPECT_EQ(SendMessageW(window.lista, LB_GETCOUNT, 0, 0), 4);
+    disk.stallNextRead(stall);
+    const Watched execute = watch(window, Execute1);
+    report("Execute!, one read stalled", execute);
+    EXPECT_TRUE(disk.waitForStall(Milliseconds(0)));
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
+
+    for (const Watched* seen : {&list, &execute}) {
+        EXPECT_GT(seen->took, stall);
+        EXPECT_EQ(seen->longestHung, Milliseconds(0));
+        EXPECT_LT(seen->longestUnanswered, Milliseconds(1'000));
+    }
+    EXPECT_TRUE(readBytes(mailbox) == withCrLf(original)) << "the mailbox was not rewritten with every line kept";
 }
 
 } // namespace

@@ -71,6 +71,28 @@ RECT Window::placeOf(HWND control) const
     return box;
 }
 
+DestroyWatch::DestroyWatch(HWND window, std::function<void()> atDestroy)
+    : window_(window), atDestroy_(std::move(atDestroy))
+{
+    SetWindowSubclass(window_, procedure, 7, reinterpret_cast<DWORD_PTR>(this));
+}
+
+DestroyWatch::~DestroyWatch()
+{
+    if (IsWindow(window_))
+        RemoveWindowSubclass(window_, procedure, 7);
+}
+
+LRESULT CALLBACK DestroyWatch::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR self)
+{
+    if (message == WM_DESTROY) {
+        RemoveWindowSubclass(window, procedure, 7);
+        reinterpret_cast<DestroyWatch*>(self)->atDestroy_();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 std::string utf8(const std::wstring& text)
 {
     std::string bytes(text.size() * 3, '\0');
@@ -78,6 +100,15 @@ std::string utf8(const std::wstring& text)
         static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                                      bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr)));
     return bytes;
+}
+
+std::string withCrLf(const std::string& text)
+{
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 16);
+    for (char c : text)
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return converted;
 }
 
 std::string textOf(HWND window)

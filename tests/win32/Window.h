@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,22 @@ private:
     void click(int row, int x, WPARAM keys);
 };
 
+/// Calls `atDestroy` as the window is destroyed, while its controls are still there.
+class DestroyWatch {
+public:
+    DestroyWatch(HWND window, std::function<void()> atDestroy);
+    ~DestroyWatch();
+    DestroyWatch(const DestroyWatch&) = delete;
+    DestroyWatch& operator=(const DestroyWatch&) = delete;
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self);
+
+    HWND window_;
+    std::function<void()> atDestroy_;
+};
+
 /// A window's text in UTF-8.
 std::string textOf(HWND window);
 /// The list's item texts in UTF-8, its checked rows and its selected rows.
@@ -52,3 +69,5 @@ void check(HWND list, const std::vector<int>& rows);
 
 /// Wide text as UTF-8, for comparisons in test output.
 std::string utf8(const std::wstring& text);
+/// The bytes with every LF made CR LF, as a rewrite that keeps every line writes them.
+std::string withCrLf(const std::string& text);

@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@
 namespace {
 
 /// The window without a window: the path edit is what the last path= step named, the controls
-/// are headless, and the error box prints its text on stderr.
+/// are headless, and the error box prints its text on stderr. The commands run on the one
+/// thread, where a trace of the process sees each of their calls.
 class PrintingWindow : public shell::CommandWindow {
 public:
     void setPath(std::filesystem::path path) { path_ = std::move(path); }
@@ -48,10 +50,13 @@ private:
     void Open1Click() override {}
     std::filesystem::path mailboxPath() const override { return path_; }
     void showError(std::string_view text) override;
+    void post(std::function<void()> onWindowThread) override { onWindowThread(); }
+    /// The command ran on this thread: it has ended.
+    void waitForCommand(const std::function<bool()>&) override {}
 
     HeadlessControls controls_;
     std::filesystem::path path_;
-    shell::MenuCommands commands_{*this, controls_, mailbox::wiadomosci};
+    shell::MenuCommands commands_{*this, controls_, mailbox::wiadomosci, shell::CommandThread::Where::callersThread};
     bool failed_ = false;
 };
 

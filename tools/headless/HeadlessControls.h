@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mailbox/commands/Controls.h"
+#include "mailbox/commands/Marks.h"
 
 #include <cstdint>
 #include <string>
@@ -9,7 +9,7 @@
 
 /// The window's controls without a window: list items with check marks, a progress bar that
 /// keeps its position within 0 to 100, three labels, and a record of every repaint.
-class HeadlessControls : public mailbox::Controls {
+class HeadlessControls : public mailbox::ListControls {
 public:
     struct Item {
         std::string text;
