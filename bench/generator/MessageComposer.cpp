@@ -55,7 +55,7 @@ std::string randomText(Random& random, std::string_view alphabet, std::size_t le
 {
     std::string text(length, ' ');
     for (auto& c : text)
-        c = alphabet[random.below(alphabet.size())];
+        c = alphabet[random.index(alphabet.size())];
     return text;
 }
 

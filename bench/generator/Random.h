@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -38,6 +39,8 @@ public:
     /// A number in [low, high].
     std::uint64_t between(std::uint64_t low, std::uint64_t high) { return low + below(high - low + 1); }
     bool percent(unsigned chance) { return below(100) < chance; }
+    /// A position in a sequence of `count` elements; count > 0.
+    std::size_t index(std::size_t count) { return static_cast<std::size_t>(below(count)); }
 
     /// Exponentially distributed around mean, as attachment sizes roughly are.
     double exponential(double mean)
@@ -46,7 +49,7 @@ public:
         return -std::log1p(-unit) * mean;
     }
 
-    template <class T> const T& pick(std::span<const T> choices) { return choices[below(choices.size())]; }
+    template <class T> const T& pick(std::span<const T> choices) { return choices[index(choices.size())]; }
 
 private:
     static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }

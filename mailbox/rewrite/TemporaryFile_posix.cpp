@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -25,6 +26,17 @@ int syncDirectory(const std::filesystem::path& directory)
     const int result = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return result;
+}
+
+/// A time after 1970 in nanoseconds as the file calls take it. The nanoseconds within its second
+/// fit the field, a 32-bit long on 32-bit systems.
+struct timespec timespecOf(std::int64_t ns)
+{
+    constexpr std::int64_t kSecondNs = 1'000'000'000;
+    struct timespec time {};
+    time.tv_sec = static_cast<std::time_t>(ns / kSecondNs);
+    time.tv_nsec = static_cast<decltype(time.tv_nsec)>(ns % kSecondNs);
+    return time;
 }
 
 /// Clears the old content's name that the replacement has just unlinked, and any stale leftover of
@@ -113,7 +125,7 @@ void TemporaryFile::setModified(std::int64_t modifiedNs)
     // At worst the mail client reads the folder through its old summary, as it would without
     // this; the content is whole either way, so a file system without settable times is no error.
     const int fd = static_cast<int>(handle_);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {modifiedNs / 1'000'000'000, modifiedNs % 1'000'000'000}};
+    const struct timespec times[2] = {{0, UTIME_OMIT}, timespecOf(modifiedNs)};
     ::futimens(fd, times);
 }
 

@@ -111,6 +111,27 @@ wide-path)
   set -e
   expect_like "$(cat err)" "$(literally "Cannot open file \"$(shown_path "$work/żółć/brak")\". ")$missing_reason." "a missing file"
   ;;
+past-4-gib)
+  # A first message whose text body runs past 4 GiB, so that the others, one with an attachment,
+  # lie beyond every 32-bit size and offset. Both ticked: the long body is kept, the attachment
+  # dropped. What the rewrite must hold is written out again, CR LF already, to compare with.
+  line='An ordinary line of a long letter, written again and again'
+  body_lines=$(((4 << 30) / (${#line} + 1) + 100000))
+  head=('From - 0' 'Date: Sun, 31 Dec 2006' 'Subject: long' '')
+  needed=$((2 * (4 << 30) + (1 << 30)))
+  free=$(df -B1 --output=avail . | tail -1)
+  [ "$free" -ge "$needed" ] || fail "needs $((needed >> 30)) GiB free in $work, has $((free >> 30)) GiB"
+  # yes ends on the broken pipe.
+  repeated() ( set +o pipefail; yes "$1" | head -n "$2" )
+  { printf '%s\n' "${head[@]}"; repeated "$line" "$body_lines"; mailbox; } > Big
+  lines=$((${#head[@]} + body_lines + $(mailbox | wc -l)))
+  out=$("${driver[@]}" path=Big list items check=0,2 execute status) || fail "the driver failed on a mailbox past 4 GiB"
+  items=$'Date: Sun, 31 Dec 2006 long \nDate: Mon, 1 Jan 2007 first \nDate: Tue, 2 Jan 2007 second B'
+  expect_like "$out" "$(literally "$items"$'\n'"ilosc=3 procent=$lines (100%) z=$lines bar=100 repaints=")*" "output"
+  cmp Big <(printf '%s\r\n' "${head[@]}"; repeated "$line"$'\r' "$body_lines"
+            mailbox | grep -v '^iVBORw0KGgo=$' | sed 's/$/\r/') || fail "the rewritten mailbox differs"
+  expect_eq "$(ls -A)" Big "the files"
+  ;;
 held-for-writing | held-for-reading)
   # Another program holds the mailbox open: one writing it refuses both commands at the open,
   # one reading it without delete sharing refuses the replacement; neither changes anything.

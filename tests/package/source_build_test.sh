@@ -3,7 +3,8 @@
 # The source package built as Debian's builders build it, in a throwaway Debian 12 system ROOT
 # (through tests/chroot/run_in_copy.sh): what its Build-Depends name installed from the archive
 # with apt-get build-dep, nothing more, then dpkg-buildpackage as a user, not root. What it
-# writes (.deb, .changes, .buildinfo, the source package again) goes to OUT.
+# writes (.deb, .changes, .buildinfo, the source package again) and its log (.build, for blhc)
+# go to OUT.
 # The build varies nothing on purpose; reproducible.source_package builds it again with every
 # variation it has and compares.
 #   source_build_test.sh ROOT SOURCE_DIR OUT
@@ -23,4 +24,6 @@ echo "package.build_in_chroot: built in $(($(date +%s) - start)) s as user build
 rm -rf --one-file-system "$out"
 mkdir -p "$out"
 cp "$root/build/"*.deb "$root/build/"*.changes "$root/build/"*.buildinfo "$root/build/"*.dsc "$root/build/"*.tar.* "$out/"
+changes=$(basename "$root/build/"*.changes)
+cp "$root/tmp/build-builder.log" "$out/${changes%.changes}.build"
 ls "$out"

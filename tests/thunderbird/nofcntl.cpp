@@ -4,6 +4,11 @@
 // that Thunderbird marks the profile with its "lock" link alone. Only for tests: it is loaded
 // with LD_PRELOAD into Thunderbird and nothing else links it.
 
+// It defines the C library's own names, fcntl and fcntl64: with the build's 64-bit offsets the
+// header would rename fcntl to fcntl64.
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
