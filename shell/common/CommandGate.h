@@ -8,7 +8,7 @@ namespace shell {
 
 /// The one place through which every action that may arrive while List or Execute! runs passes:
 /// between commands it runs at once; while one runs, and until its error box (if any) is
-/// dismissed, it is held and run after, in the order of arrival, as the design's input is.
+/// dismissed, it is held and run after, in the order of arrival, as keys and clicks are.
 class CommandGate {
 public:
     /// What arrives. A close or the session's end ends the program: what arrives after one, while
