@@ -202,7 +202,6 @@ ProfilePreferences readPreferences(const std::filesystem::path& profile)
             folder = fromUtf8(server.absolute).lexically_normal();
         if (folder.empty())
             continue;
-        preferences.mailFolders.push_back(folder);
         preferences.servers.push_back(MailServer{folder, server.type, server.hostname});
     }
     preferences.found = found;
@@ -226,9 +225,10 @@ std::vector<std::filesystem::path> profilesUsing(const MailboxFile& mailbox,
         }
         for (const std::filesystem::path& home : homes) {
             for (const std::filesystem::path& profile : profilesIn(home)) {
-                const std::vector<std::filesystem::path> folders = readPreferences(profile).mailFolders;
-                if (above.include(profile) || std::any_of(folders.begin(), folders.end(),
-                                                          [&](const auto& folder) { return above.include(folder); }))
+                const std::vector<MailServer> servers = readPreferences(profile).servers;
+                if (above.include(profile) ||
+                    std::any_of(servers.begin(), servers.end(),
+                                [&](const MailServer& server) { return above.include(server.folder); }))
                     profiles.push_back(profile);
             }
         }

@@ -44,10 +44,9 @@ struct MailServer {
 
 /// What a profile's prefs.js and user.js set that concerns its mailboxes.
 struct ProfilePreferences {
-    std::vector<std::filesystem::path> mailFolders; ///< each server's directory, as Thunderbird resolves it
-    std::vector<MailServer> servers;                ///< the same servers, with their type and host
-    std::optional<std::int64_t> leewaySeconds;      ///< mail.db_timestamp_leeway
-    bool found = false;                             ///< whether the folder has either file
+    std::vector<MailServer> servers;           ///< each server that has a folder
+    std::optional<std::int64_t> leewaySeconds; ///< mail.db_timestamp_leeway
+    bool found = false;                        ///< whether the folder has either file
 };
 
 /// The preferences of the profile in that folder; empty where it has none.
